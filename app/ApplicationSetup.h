@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+class QApplication;
+
+// The program's title: the caption of every message box and the name of its lock.
+inline constexpr char ApplicationTitle[] = "Kestrune";
+
+// The look the program is designed in.
+inline constexpr char DefaultStyleName[] = "Sapphire Kamri";
+
+// Gives the application its title.
+void setUpApplication(QApplication& app);
+
+// Applies a style stored in the program's resources. When there is no style of that name,
+// or it cannot be applied, a message box says so and the system look stays.
+bool trySetStyle(QApplication& app, const QString& styleName);

@@ -1,0 +1,9 @@
+#pragma once
+
+// How a captured run of the key tool ended.
+enum class RunOutcome
+{
+    PipeFailed,    // the child's output pipes could not be made; nothing was started
+    ProcessFailed, // the program was not found or could not be started; no child exists
+    Finished,      // the child was started and has ended; all its output was delivered
+};

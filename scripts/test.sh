@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Builds Kestrune with its tests and runs the whole suite.
+#   --sanitize   build and run under AddressSanitizer and UndefinedBehaviorSanitizer
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup-debian.sh
+
+build=build
+options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRUNE_SANITIZE=OFF)
+if [ "${1:-}" = "--sanitize" ]; then
+  build=build-sanitize
+  options=(-DCMAKE_BUILD_TYPE=Debug -DKESTRUNE_SANITIZE=ON)
+fi
+
+cmake -S . -B "$build" "${options[@]}"
+cmake --build "$build" -j2
+# Real-window tests need an X server; give them a private one when there is none.
+if [ -z "${DISPLAY:-}" ]; then
+  xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir "$build" --output-on-failure
+else
+  ctest --test-dir "$build" --output-on-failure
+fi

@@ -1,0 +1,168 @@
+package com.alibaba.druid.filter.config;
+
+import java.io.FileDescriptor;
+import java.io.FileOutputStream;
+import java.io.IOException;
+import java.io.OutputStream;
+import java.nio.charset.StandardCharsets;
+import java.security.KeyPair;
+import java.security.KeyPairGenerator;
+import java.util.Arrays;
+import java.util.Base64;
+import javax.crypto.Cipher;
+
+/**
+ * Stand-in for the pool's key tool, used by Kestrune's tests.
+ *
+ * The class name and package match the real tool so Kestrune launches it with exactly the
+ * command line it uses in production. KESTRUNE_DOUBLE_MODE picks how it behaves; unset or
+ * empty means "normal", which produces a genuine key pair and encrypted password.
+ *
+ * All output goes through unbuffered streams on the raw file descriptors, never through
+ * System.out, so the bytes, line ends and write boundaries are exactly the ones written here
+ * and do not depend on the platform's default charset or line separator.
+ */
+public final class ConfigTools {
+    private static final OutputStream OUT = new FileOutputStream(FileDescriptor.out);
+    private static final OutputStream ERR = new FileOutputStream(FileDescriptor.err);
+
+    // Looks like the start of a DER private key; long enough that a reader can split it.
+    private static final String SPLIT_VALUE = "MIIBVQIBADANBgkqhkiG9w0BAQEFAASCAT8wggE7AgEAAkEA".repeat(4);
+
+    private static final int LONG_VALUE_LENGTH = 12_000;
+
+    // "密码测试", escaped so the source does not depend on the compiler's encoding.
+    private static final String NON_ASCII_PASSWORD = "\u5bc6\u7801\u6d4b\u8bd5";
+
+    private ConfigTools() {}
+
+    public static void main(String[] args) throws Exception {
+        String mode = System.getenv("KESTRUNE_DOUBLE_MODE");
+        if (mode == null || mode.isEmpty()) {
+            mode = "normal";
+        }
+        switch (mode) {
+            case "normal" -> normal(args);
+            case "split" -> split();
+            case "long" -> longValue();
+            case "nonascii" -> nonAscii();
+            case "stderr" -> stderr();
+            case "nomarkers" -> write(OUT, "hello from the double\nsecond line\n");
+            case "forever" -> forever();
+            case "args" -> echoArgs(args);
+            case "crlf" -> crlf();
+            default -> {
+                write(ERR, "unknown mode " + mode + "\n");
+                System.exit(2);
+            }
+        }
+    }
+
+    private static void normal(String[] args) throws Exception {
+        if (args.length == 0) {
+            write(OUT, "no password given\n");
+            return;
+        }
+        KeyPairGenerator generator = KeyPairGenerator.getInstance("RSA");
+        generator.initialize(512);
+        KeyPair pair = generator.generateKeyPair();
+
+        // The tool encrypts with the private key so that whoever holds the public key can
+        // decrypt; a password over 53 UTF-8 bytes does not fit one 512-bit block and the
+        // cipher throws, which is left to escape just as the real tool lets it.
+        Cipher cipher = Cipher.getInstance("RSA/ECB/PKCS1Padding");
+        cipher.init(Cipher.ENCRYPT_MODE, pair.getPrivate());
+        byte[] encrypted = cipher.doFinal(args[0].getBytes(StandardCharsets.UTF_8));
+
+        Base64.Encoder base64 = Base64.getEncoder();
+        write(OUT, "privateKey:" + base64.encodeToString(pair.getPrivate().getEncoded()) + "\n");
+        write(OUT, "publicKey:" + base64.encodeToString(pair.getPublic().getEncoded()) + "\n");
+        write(OUT, "password:" + base64.encodeToString(encrypted) + "\n");
+    }
+
+    // A value that arrives in two reads, so a reader that parses each read on its own loses half.
+    private static void split() throws Exception {
+        int half = SPLIT_VALUE.length() / 2;
+        write(OUT, "privateKey:" + SPLIT_VALUE.substring(0, half));
+        Thread.sleep(400);
+        write(OUT, SPLIT_VALUE.substring(half) + "\n");
+        write(OUT, "publicKey:PUB\n");
+        write(OUT, "password:PW\n");
+    }
+
+    // A line far longer than any pipe or read buffer; the letter pattern and the ENDEND tail
+    // show where a truncated value was cut.
+    private static void longValue() throws IOException {
+        char[] value = new char[LONG_VALUE_LENGTH];
+        for (int i = 0; i < value.length; i++) {
+            value[i] = (char) ('A' + (i % 26));
+        }
+        "ENDEND".getChars(0, 6, value, value.length - 6);
+        write(OUT, "privateKey:" + new String(value) + "\n");
+        write(OUT, "publicKey:P\n");
+        write(OUT, "password:Q\n");
+    }
+
+    // Splits the first character's UTF-8 sequence across two writes, so a reader that decodes
+    // each read separately produces replacement characters.
+    private static void nonAscii() throws Exception {
+        byte[] line = ("password:" + NON_ASCII_PASSWORD + "\n").getBytes(StandardCharsets.UTF_8);
+        int cut = "password:".length() + 1;
+        writeBytes(OUT, Arrays.copyOfRange(line, 0, cut));
+        Thread.sleep(300);
+        writeBytes(OUT, Arrays.copyOfRange(line, cut, line.length));
+    }
+
+    // Marked lines on stderr must not be taken as results.
+    private static void stderr() throws IOException {
+        write(ERR, "privateKey:FROM_STDERR\npublicKey:FROM_STDERR\npassword:FROM_STDERR\n"
+                + "Error: something went wrong\n");
+        write(OUT, "plain output without values\n");
+        System.exit(1);
+    }
+
+    private static void forever() throws Exception {
+        write(OUT, "started\n");
+        while (true) {
+            Thread.sleep(1000);
+        }
+    }
+
+    // Hex of the UTF-8 bytes, so tests compare the arguments exactly, whatever the console's
+    // encoding.
+    private static void echoArgs(String[] args) throws IOException {
+        StringBuilder text = new StringBuilder();
+        for (int i = 0; i < args.length; i++) {
+            text.append("arg:").append(i).append(':')
+                    .append(hex(args[i].getBytes(StandardCharsets.UTF_8))).append('\n');
+        }
+        text.append("argc:").append(args.length).append('\n');
+        write(OUT, text.toString());
+    }
+
+    // The CR and LF of the first line arrive in separate reads.
+    private static void crlf() throws Exception {
+        write(OUT, "privateKey:K1\r");
+        Thread.sleep(300);
+        write(OUT, "\n");
+        write(OUT, "publicKey:K2\r\n");
+        write(OUT, "password:K3\r\n");
+    }
+
+    private static String hex(byte[] bytes) {
+        StringBuilder text = new StringBuilder(bytes.length * 2);
+        for (byte b : bytes) {
+            text.append(Character.forDigit((b >> 4) & 0xf, 16)).append(Character.forDigit(b & 0xf, 16));
+        }
+        return text.toString();
+    }
+
+    private static void write(OutputStream stream, String text) throws IOException {
+        writeBytes(stream, text.getBytes(StandardCharsets.UTF_8));
+    }
+
+    private static void writeBytes(OutputStream stream, byte[] bytes) throws IOException {
+        stream.write(bytes);
+        stream.flush();
+    }
+}

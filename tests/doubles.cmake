@@ -1,0 +1,35 @@
+# Test doubles for the capture and key tool tests.
+#
+#   keytool_double  jar with com.alibaba.druid.filter.config.ConfigTools, our stand-in for the
+#                   pool's key tool; KEYTOOL_DOUBLE_JAR is its path
+#   keytool_check   jar with KeyToolCheck, which decrypts a captured password with the
+#                   captured public key; KEYTOOL_CHECK_JAR is its path
+#   capture_child   native child for capture tests that need no JVM
+#
+# Paths are relative to this file, not to the including directory, so it can be included
+# from anywhere.
+
+# Runtime too: the tests launch the jars with Java_JAVA_EXECUTABLE.
+find_package(Java 17 REQUIRED COMPONENTS Development Runtime)
+include(UseJava)
+
+# add_jar reads CMAKE_JAVA_COMPILE_FLAGS when it is called; set them only for our jars and
+# put back whatever the includer had.
+set(_kestrune_saved_java_flags "${CMAKE_JAVA_COMPILE_FLAGS}")
+# --release keeps the class files loadable by a Java 17 runtime even when a newer JDK builds them.
+set(CMAKE_JAVA_COMPILE_FLAGS -encoding UTF-8 --release 17 -Xlint:all)
+
+add_jar(keytool_double
+    SOURCES "${CMAKE_CURRENT_LIST_DIR}/double/com/alibaba/druid/filter/config/ConfigTools.java"
+    OUTPUT_NAME keytool-double)
+get_target_property(KEYTOOL_DOUBLE_JAR keytool_double JAR_FILE)
+
+add_jar(keytool_check
+    SOURCES "${CMAKE_CURRENT_LIST_DIR}/double/KeyToolCheck.java"
+    OUTPUT_NAME keytool-check)
+get_target_property(KEYTOOL_CHECK_JAR keytool_check JAR_FILE)
+
+set(CMAKE_JAVA_COMPILE_FLAGS "${_kestrune_saved_java_flags}")
+unset(_kestrune_saved_java_flags)
+
+add_executable(capture_child "${CMAKE_CURRENT_LIST_DIR}/helpers/capture_child.cpp")

@@ -1,0 +1,92 @@
+#include "KeyToolCommand.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestKeyToolCommand : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void buildsArgumentVector_data();
+    void buildsArgumentVector();
+    void launcherFoundOnAbsolutePathEntriesOnly();
+};
+
+void TestKeyToolCommand::buildsArgumentVector_data()
+{
+    QTest::addColumn<QString>("jar");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("expectedJar");
+    QTest::addColumn<QStringList>("expectedTail");
+
+    const QString cwd = QDir::currentPath();
+    const auto native = [](const QString& path) { return QDir::toNativeSeparators(path); };
+    QTest::newRow("absolute jar, password")
+        << "/opt/druid/druid-1.2.jar"
+        << "123456" << native("/opt/druid/druid-1.2.jar") << QStringList{"123456"};
+    QTest::newRow("empty password adds no argument")
+        << "/opt/druid.jar"
+        << "" << native("/opt/druid.jar") << QStringList{};
+    QTest::newRow("relative jar made absolute")
+        << "druid.jar"
+        << "x" << native(cwd + "/druid.jar") << QStringList{"x"};
+    QTest::newRow("jar named like an argument file")
+        << "@druid.jar"
+        << "x" << native(cwd + "/@druid.jar") << QStringList{"x"};
+    QTest::newRow("jar named like an option")
+        << "-version"
+        << "x" << native(cwd + "/-version") << QStringList{"x"};
+    QTest::newRow("password with blanks and quotes is one argument")
+        << "/d.jar"
+        << R"( a "b" \c )" << native("/d.jar") << QStringList{R"( a "b" \c )"};
+}
+
+void TestKeyToolCommand::buildsArgumentVector()
+{
+    QFETCH(QString, jar);
+    QFETCH(QString, password);
+    QFETCH(QString, expectedJar);
+    QFETCH(QStringList, expectedTail);
+
+    const KeyToolCommand command = BuildCommandLine(jar, password, QStringLiteral("/usr/bin/java"));
+    QCOMPARE(command.program, QStringLiteral("/usr/bin/java"));
+    QCOMPARE(command.arguments,
+             QStringList({"-cp", expectedJar, "com.alibaba.druid.filter.config.ConfigTools"}) +
+                 expectedTail);
+}
+
+void TestKeyToolCommand::launcherFoundOnAbsolutePathEntriesOnly()
+{
+    // A launcher in the current folder must never be picked, even when PATH names the
+    // current folder through a relative or empty entry.
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QFile launcher(folder.filePath(javaLauncherName()));
+    QVERIFY(launcher.open(QIODevice::WriteOnly));
+    launcher.write("#!/bin/sh\n");
+    launcher.close();
+    QVERIFY(launcher.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+
+    const QByteArray savedPath = qgetenv("PATH");
+    const QString savedCwd = QDir::currentPath();
+    QDir::setCurrent(folder.path());
+    const QChar separator = QDir::listSeparator();
+
+    qputenv("PATH", QString(QStringLiteral(".") + separator + separator).toLocal8Bit());
+    const QString fromRelativeEntries = findJavaLauncher();
+    qputenv("PATH", folder.path().toLocal8Bit());
+    const QString fromAbsoluteEntry = findJavaLauncher();
+
+    qputenv("PATH", savedPath);
+    QDir::setCurrent(savedCwd);
+    QCOMPARE(fromRelativeEntries, QString());
+    QCOMPARE(QFileInfo(fromAbsoluteEntry).canonicalFilePath(),
+             QFileInfo(launcher.fileName()).canonicalFilePath());
+    QVERIFY(QDir::isAbsolutePath(fromAbsoluteEntry));
+}
+
+QTEST_APPLESS_MAIN(TestKeyToolCommand)
+#include "tst_keytoolcommand.moc"

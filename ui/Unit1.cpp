@@ -1,0 +1,294 @@
+#include "Unit1.h"
+
+#include "BuildSettings.h"
+#include "GenerateCommand.h"
+#include "PasswordVisibility.h"
+#include "PlainMessage.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+// The window is laid out in pixels at 96 DPI; Qt scales it on denser screens.
+constexpr QSize ClientSize(474, 451);
+constexpr int LabelHeight = 12;
+constexpr int LabelSpacing = 3;
+
+// SimSun as designed, then CJK faces that a Linux or macOS desktop is likely to have.
+QFont designFont(int pixelSize)
+{
+    QFont font;
+    font.setFamilies({QStringLiteral("SimSun"), QStringLiteral("宋体"), QStringLiteral("NSimSun"),
+                      QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Source Han Sans SC"),
+                      QStringLiteral("WenQuanYi Zen Hei"), QStringLiteral("PingFang SC"),
+                      QStringLiteral("Microsoft YaHei")});
+    font.setPixelSize(pixelSize);
+    return font;
+}
+
+} // namespace
+
+TForm1::TForm1(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("Form1"));
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    setFixedSize(ClientSize);
+    setFont(designFont(12));
+    setBackgroundRole(QPalette::Button);
+    setAutoFillBackground(true);
+
+    createControls();
+    applyTabOrder();
+
+    m_generate = new GenerateCommand(
+        GenerateFields{LabeledEdit_FielDir, LabeledEdit_pass, Memo1, LabeledEdit1, LabeledEdit2,
+                       LabeledEdit3},
+        [this](const QString& text) { ShowMessage(text); }, this);
+    connect(m_generate, &GenerateCommand::runningChanged, this, [this](bool running) {
+        // Busy, but everything stays usable: fields keep their own cursors.
+        if (running)
+            setCursor(Qt::BusyCursor);
+        else
+            unsetCursor();
+    });
+    connect(m_generate, &GenerateCommand::done, this, &TForm1::generateDone);
+
+    connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
+    connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
+    connect(Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
+    connect(Button4, &QPushButton::clicked, this, &TForm1::Button4Click);
+    connect(Button5, &QPushButton::clicked, this, &TForm1::Button5Click);
+    connect(Button6, &QPushButton::clicked, this, &TForm1::Button6Click);
+    connect(Button7, &QPushButton::clicked, this, &TForm1::Button7Click);
+
+    FormCreate();
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::createControls()
+{
+    StatusBar1 = new QStatusBar(this);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusBar1->setSizeGripEnabled(false);
+    StatusBar1->setGeometry(0, 432, 474, 19);
+
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    PageControl1->setGeometry(0, 0, 474, 393);
+    PageControl1->setDocumentMode(true); // tabs drawn as buttons, over a plain page
+    PageControl1->setProperty("tabsAsButtons", true);
+
+    TabSheet1 = new QWidget;
+    TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
+    PageControl1->addTab(TabSheet1, QString());
+
+    GroupBox1 = new QGroupBox(TabSheet1);
+    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
+    auto* pageLayout = new QVBoxLayout(TabSheet1);
+    pageLayout->setContentsMargins(0, 0, 0, 0);
+    pageLayout->addWidget(GroupBox1);
+
+    LabeledEdit_FielDir = addLabeledEdit(QStringLiteral("LabeledEdit_FielDir"),
+                                         QStringLiteral("Druid所在文件目录"), {16, 32, 265, 20});
+    Button3 = addButton(GroupBox1, QStringLiteral("Button3"), QStringLiteral("浏览目录"),
+                        {297, 29, 75, 25});
+    Button4 =
+        addButton(GroupBox1, QStringLiteral("Button4"), QStringLiteral("生成"), {378, 29, 75, 25});
+    LabeledEdit_pass = addLabeledEdit(QStringLiteral("LabeledEdit_pass"),
+                                      QStringLiteral("MySql数据库密码"), {16, 72, 121, 20});
+    LabeledEdit_pass->setText(QString::fromUtf8(SamplePassword));
+    addPasswordVisibilityToggle(LabeledEdit_pass);
+    LabeledEdit1 = addLabeledEdit(QStringLiteral("LabeledEdit1"), QStringLiteral("privateKey:"),
+                                  {16, 112, 356, 20});
+    Button7 =
+        addButton(GroupBox1, QStringLiteral("Button7"), QStringLiteral("复制"), {378, 110, 75, 25});
+    LabeledEdit2 = addLabeledEdit(QStringLiteral("LabeledEdit2"), QStringLiteral("publicKey:"),
+                                  {16, 152, 356, 20});
+    Button5 =
+        addButton(GroupBox1, QStringLiteral("Button5"), QStringLiteral("复制"), {378, 150, 75, 25});
+    LabeledEdit3 = addLabeledEdit(QStringLiteral("LabeledEdit3"), QStringLiteral("password:"),
+                                  {16, 192, 356, 20});
+    Button6 =
+        addButton(GroupBox1, QStringLiteral("Button6"), QStringLiteral("复制"), {378, 190, 75, 25});
+
+    Label2 = new QLabel(QStringLiteral("加密内容"), GroupBox1);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    Label2->setGeometry(16, 218, 48, 12);
+
+    Memo1 = new QPlainTextEdit(GroupBox1);
+    Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1->setGeometry(16, 234, 437, 113);
+    Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Memo1->setTabChangesFocus(true);
+    Label2->setBuddy(Memo1);
+
+    TabSheet2 = new QWidget;
+    TabSheet2->setObjectName(QStringLiteral("TabSheet2"));
+    PageControl1->addTab(TabSheet2, QStringLiteral("关于"));
+
+    Label1 = new QLabel(QString::fromUtf8(MakerHost), TabSheet2);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setFont(designFont(16));
+    Label1->setWordWrap(true);
+    Label1->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // Grows downwards when the address wraps, like an auto-sized label.
+    Label1->setGeometry(184, 152, 112, qMax(16, Label1->heightForWidth(112)));
+
+    PageControl1->setCurrentWidget(TabSheet1);
+
+    Edit_SoftVer = new QLineEdit(QStringLiteral("1.0"), this);
+    Edit_SoftVer->setObjectName(QStringLiteral("Edit_SoftVer"));
+    Edit_SoftVer->setGeometry(16, 403, 121, 20);
+    Edit_SoftVer->hide();
+
+    Button2 =
+        addButton(this, QStringLiteral("Button2"), QStringLiteral("软件更新"), {277, 399, 75, 25});
+    Button1 =
+        addButton(this, QStringLiteral("Button1"), QStringLiteral("退出"), {367, 399, 75, 25});
+
+    OpenDialog1 = new QFileDialog(this);
+    OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
+}
+
+QLineEdit* TForm1::addLabeledEdit(const QString& name, const QString& labelText,
+                                  const QRect& geometry)
+{
+    auto* edit = new QLineEdit(GroupBox1);
+    edit->setObjectName(name);
+    edit->setGeometry(geometry);
+
+    // The caption sits just above its edit and names it for assistive technology.
+    auto* label = new QLabel(labelText, GroupBox1);
+    label->setObjectName(name + QStringLiteral("Label"));
+    label->setBuddy(edit);
+    label->setGeometry(geometry.left(), geometry.top() - LabelHeight - LabelSpacing,
+                       qMax(label->sizeHint().width(), 1), LabelHeight);
+    edit->setAccessibleName(labelText);
+    return edit;
+}
+
+QPushButton* TForm1::addButton(QWidget* parent, const QString& name, const QString& text,
+                               const QRect& geometry)
+{
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(name);
+    button->setGeometry(geometry);
+    button->setAutoDefault(false);
+    return button;
+}
+
+void TForm1::applyTabOrder()
+{
+    // Form level, then the controls of the first page, in the designed order.
+    const QList<QWidget*> order{
+        Button1, Edit_SoftVer, Button2,          PageControl1, Button3,      LabeledEdit_FielDir,
+        Memo1,   Button4,      LabeledEdit_pass, LabeledEdit1, LabeledEdit2, LabeledEdit3,
+        Button5, Button6,      Button7};
+    for (qsizetype i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
+}
+
+void TForm1::FormCreate()
+{
+    SoftCode = QStringLiteral("Vornell");
+    SoftTitle = QStringLiteral("Kestrune");
+    setWindowTitle(SoftTitle + Edit_SoftVer->text());
+    PageControl1->setTabText(PageControl1->indexOf(TabSheet1), SoftTitle);
+}
+
+void TForm1::ShowMessage(const QString& text)
+{
+    PlainMessage::show(this, text);
+}
+
+bool TForm1::isGenerating() const
+{
+    return m_generate->isRunning();
+}
+
+QUrl TForm1::updatePageUrl() const
+{
+    // The query is put together as is; nothing in it is escaped.
+    return QUrl(QStringLiteral("http://") + QString::fromUtf8(MakerHost) + QStringLiteral("/?v=") +
+                SoftCode + Edit_SoftVer->text());
+}
+
+void TForm1::closeEvent(QCloseEvent* event)
+{
+    // No key tool may outlive the window.
+    m_generate->stop();
+    QWidget::closeEvent(event);
+}
+
+// Exit.
+void TForm1::Button1Click()
+{
+    close();
+}
+
+// Software update: the maker's page in the default browser; nothing is said if none opens.
+void TForm1::Button2Click()
+{
+    QDesktopServices::openUrl(updatePageUrl());
+}
+
+// Browse for the Druid jar.
+void TForm1::Button3Click()
+{
+    OpenDialog1->setNameFilter(QStringLiteral("jar(*.jar)"));
+    OpenDialog1->setFileMode(QFileDialog::ExistingFile);
+    OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
+    if (OpenDialog1->exec() != QDialog::Accepted)
+        return;
+    const QStringList picked = OpenDialog1->selectedFiles();
+    if (!picked.isEmpty())
+        LabeledEdit_FielDir->setText(QDir::toNativeSeparators(picked.first()));
+}
+
+// Generate.
+void TForm1::Button4Click()
+{
+    m_generate->start();
+}
+
+// Copy the public key.
+void TForm1::Button5Click()
+{
+    copyToClipboard(LabeledEdit2);
+}
+
+// Copy the encrypted password.
+void TForm1::Button6Click()
+{
+    copyToClipboard(LabeledEdit3);
+}
+
+// Copy the private key.
+void TForm1::Button7Click()
+{
+    copyToClipboard(LabeledEdit1);
+}
+
+void TForm1::copyToClipboard(QLineEdit* field)
+{
+    field->selectAll();
+    // The field's whole text, also when it is empty: what the box confirms is what pastes.
+    QGuiApplication::clipboard()->setText(field->text(), QClipboard::Clipboard);
+    ShowMessage(QStringLiteral("复制成功"));
+}
