@@ -22,6 +22,6 @@ int main(int argc, char* argv[])
     trySetStyle(app, QString::fromLatin1(DefaultStyleName));
 
     TForm1 form;
-    form.show();
+    form.showCentred();
     return app.exec();
 }

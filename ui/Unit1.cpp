@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -210,6 +211,13 @@ void TForm1::FormCreate()
     SoftTitle = QStringLiteral("Kestrune");
     setWindowTitle(SoftTitle + Edit_SoftVer->text());
     PageControl1->setTabText(PageControl1->indexOf(TabSheet1), SoftTitle);
+}
+
+void TForm1::showCentred()
+{
+    if (const QScreen* screen = this->screen())
+        move(screen->availableGeometry().center() - rect().center());
+    show();
 }
 
 void TForm1::ShowMessage(const QString& text)

@@ -55,6 +55,9 @@ public:
     QPushButton* Button1 = nullptr;
     QFileDialog* OpenDialog1 = nullptr;
 
+    // Shows the window in the middle of the screen it is on.
+    void showCentred();
+
     // Every message to the user goes through here.
     void ShowMessage(const QString& text);
 
