@@ -1,0 +1,214 @@
+#include "PlainMessage.h"
+#include "Unit1.h"
+
+#include <QAction>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTest>
+
+// The main window as laid out: every control where it belongs, with its text.
+class TestForm : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void controls_data();
+    void controls();
+    void labelsNameTheirEdits_data();
+    void labelsNameTheirEdits();
+    void windowAndTabs();
+    void tabOrder();
+    void passwordIsMaskedWithAShowSwitch();
+
+private:
+    std::unique_ptr<TForm1> m_form;
+};
+
+void TestForm::init()
+{
+    m_form = std::make_unique<TForm1>();
+    m_form->showCentred();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+}
+
+void TestForm::cleanup()
+{
+    m_form.reset();
+}
+
+void TestForm::controls_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("parent");
+    QTest::addColumn<QRect>("geometry");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("visible");
+
+    const auto row = [](const char* name, const char* parent, QRect geometry, const QString& text,
+                        bool visible = true) {
+        QTest::newRow(name) << QString::fromLatin1(name) << QString::fromLatin1(parent) << geometry
+                            << text << visible;
+    };
+    row("StatusBar1", "Form1", {0, 432, 474, 19}, "");
+    row("PageControl1", "Form1", {0, 0, 474, 393}, "");
+    row("LabeledEdit_FielDir", "GroupBox1", {16, 32, 265, 20}, "");
+    row("Button3", "GroupBox1", {297, 29, 75, 25}, "浏览目录");
+    row("Button4", "GroupBox1", {378, 29, 75, 25}, "生成");
+    row("LabeledEdit_pass", "GroupBox1", {16, 72, 121, 20}, "123456");
+    row("LabeledEdit1", "GroupBox1", {16, 112, 356, 20}, "");
+    row("Button7", "GroupBox1", {378, 110, 75, 25}, "复制");
+    row("LabeledEdit2", "GroupBox1", {16, 152, 356, 20}, "");
+    row("Button5", "GroupBox1", {378, 150, 75, 25}, "复制");
+    row("LabeledEdit3", "GroupBox1", {16, 192, 356, 20}, "");
+    row("Button6", "GroupBox1", {378, 190, 75, 25}, "复制");
+    row("Label2", "GroupBox1", {16, 218, 48, 12}, "加密内容");
+    row("Memo1", "GroupBox1", {16, 234, 437, 113}, "");
+    row("Edit_SoftVer", "Form1", {16, 403, 121, 20}, "1.0", false);
+    row("Button2", "Form1", {277, 399, 75, 25}, "软件更新");
+    row("Button1", "Form1", {367, 399, 75, 25}, "退出");
+}
+
+void TestForm::controls()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, parent);
+    QFETCH(QRect, geometry);
+    QFETCH(QString, text);
+    QFETCH(bool, visible);
+
+    auto* control = m_form->findChild<QWidget*>(name);
+    QVERIFY2(control, qPrintable(name));
+    QCOMPARE(control->parentWidget()->objectName(), parent);
+    QCOMPARE(control->geometry(), geometry);
+    QCOMPARE(control->isVisible(), visible);
+    if (auto* edit = qobject_cast<QLineEdit*>(control))
+        QCOMPARE(edit->text(), text);
+    else if (auto* button = qobject_cast<QPushButton*>(control))
+        QCOMPARE(button->text(), text);
+    else if (auto* label = qobject_cast<QLabel*>(control))
+        QCOMPARE(label->text(), text);
+    else if (auto* memo = qobject_cast<QPlainTextEdit*>(control))
+        QCOMPARE(memo->toPlainText(), text);
+}
+
+void TestForm::labelsNameTheirEdits_data()
+{
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("path") << "LabeledEdit_FielDir"
+                          << "Druid所在文件目录";
+    QTest::newRow("password") << "LabeledEdit_pass"
+                              << "MySql数据库密码";
+    QTest::newRow("private key") << "LabeledEdit1"
+                                 << "privateKey:";
+    QTest::newRow("public key") << "LabeledEdit2"
+                                << "publicKey:";
+    QTest::newRow("encrypted password") << "LabeledEdit3"
+                                        << "password:";
+}
+
+void TestForm::labelsNameTheirEdits()
+{
+    QFETCH(QString, edit);
+    QFETCH(QString, caption);
+    auto* field = m_form->findChild<QLineEdit*>(edit);
+    QVERIFY(field);
+    QLabel* label = nullptr;
+    for (QLabel* candidate : m_form->findChildren<QLabel*>()) {
+        if (candidate->buddy() == field)
+            label = candidate;
+    }
+    QVERIFY2(label, "the edit has a label that names it");
+    QCOMPARE(label->text(), caption);
+    QCOMPARE(field->accessibleName(), caption);
+    // 12 px high, just above its edit, left-aligned with it.
+    QCOMPARE(label->height(), 12);
+    QCOMPARE(label->x(), field->x());
+    QVERIFY(label->geometry().bottom() < field->y());
+    QVERIFY(field->y() - label->geometry().bottom() <= 4);
+    QVERIFY(label->isVisible());
+}
+
+void TestForm::windowAndTabs()
+{
+    QCOMPARE(m_form->windowTitle(), QStringLiteral("Kestrune1.0"));
+    QCOMPARE(m_form->size(), QSize(474, 451));
+    QCOMPARE(m_form->minimumSize(), m_form->maximumSize()); // not resizable
+    QVERIFY(!(m_form->windowFlags() & Qt::WindowMaximizeButtonHint));
+    QVERIFY(m_form->windowFlags() & Qt::WindowMinimizeButtonHint);
+    QCOMPARE(m_form->SoftTitle, QStringLiteral("Kestrune"));
+    QCOMPARE(m_form->SoftCode, QStringLiteral("Vornell"));
+
+    QTabWidget* pages = m_form->PageControl1;
+    QCOMPARE(pages->count(), 2);
+    QCOMPARE(pages->tabText(0), QStringLiteral("Kestrune"));
+    QCOMPARE(pages->tabText(1), QStringLiteral("关于"));
+    QCOMPARE(pages->currentWidget(), m_form->TabSheet1);
+    QCOMPARE(m_form->GroupBox1->parentWidget(), m_form->TabSheet1);
+    QCOMPARE(m_form->GroupBox1->geometry(), m_form->TabSheet1->rect()); // fills the page
+    QCOMPARE(m_form->GroupBox1->title(), QString());
+
+    // The About page shows the maker's address only.
+    QCOMPARE(m_form->TabSheet2->findChildren<QWidget*>(), QList<QWidget*>{m_form->Label1});
+    QCOMPARE(m_form->Label1->text(), QStringLiteral("www.vornell.com"));
+    QCOMPARE(m_form->Label1->pos(), QPoint(184, 152));
+    QCOMPARE(m_form->Label1->width(), 112);
+    QCOMPARE(m_form->Label1->font().pixelSize(), 16);
+    QVERIFY(m_form->Label1->wordWrap());
+    QVERIFY(m_form->Label1->height() >= m_form->Label1->heightForWidth(112));
+
+    QCOMPARE(m_form->font().pixelSize(), 12);
+    QCOMPARE(m_form->font().families().first(), QStringLiteral("SimSun"));
+    QCOMPARE(m_form->Memo1->lineWrapMode(), QPlainTextEdit::NoWrap);
+    QVERIFY(!m_form->Memo1->isReadOnly());
+    QVERIFY(m_form->Memo1->horizontalScrollBar()->isVisible());
+
+    // Centred on its screen.
+    const QRect screen = m_form->screen()->availableGeometry();
+    QVERIFY(qAbs(m_form->geometry().center().x() - screen.center().x()) <= 1);
+    QVERIFY(qAbs(m_form->geometry().center().y() - screen.center().y()) <= 1);
+}
+
+void TestForm::tabOrder()
+{
+    // Walking the focus chain meets the tab stops in the designed order.
+    const QStringList expected{
+        "Button1",      "Button2", "PageControl1",     "Button3",      "LabeledEdit_FielDir",
+        "Memo1",        "Button4", "LabeledEdit_pass", "LabeledEdit1", "LabeledEdit2",
+        "LabeledEdit3", "Button5", "Button6",          "Button7"};
+    QStringList walked;
+    QWidget* widget = m_form->Button1;
+    do {
+        if (expected.contains(widget->objectName()) && !walked.contains(widget->objectName()))
+            walked.append(widget->objectName());
+        widget = widget->nextInFocusChain();
+    } while (widget != m_form->Button1);
+    QCOMPARE(walked, expected);
+}
+
+void TestForm::passwordIsMaskedWithAShowSwitch()
+{
+    QLineEdit* password = m_form->LabeledEdit_pass;
+    QCOMPARE(password->echoMode(), QLineEdit::Password);
+    auto* toggle = password->findChild<QAction*>(QStringLiteral("LabeledEdit_passVisibility"));
+    QVERIFY(toggle);
+    QVERIFY(password->actions().contains(toggle));
+    toggle->trigger();
+    QCOMPARE(password->echoMode(), QLineEdit::Normal);
+    toggle->trigger();
+    QCOMPARE(password->echoMode(), QLineEdit::Password);
+    QCOMPARE(password->text(), QStringLiteral("123456"));
+}
+
+QTEST_MAIN(TestForm)
+#include "tst_form.moc"
