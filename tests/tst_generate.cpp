@@ -241,6 +241,9 @@ void TestGenerate::pressDuringRunStartsAfresh()
     m_form->Button4->click();
     QTRY_COMPARE_WITH_TIMEOUT(m_form->Memo1->toPlainText(), QStringLiteral("started\n"), 20000);
     QVERIFY(m_form->isGenerating());
+    // Busy, yet usable: the window shows it, the fields keep their text cursor.
+    QCOMPARE(m_form->cursor().shape(), Qt::BusyCursor);
+    QCOMPARE(m_form->LabeledEdit_pass->cursor().shape(), Qt::IBeamCursor);
 
     // The second press drops the first run entirely; only its own values arrive.
     QCOMPARE(generate("split"), RunOutcome::Finished);
@@ -248,6 +251,7 @@ void TestGenerate::pressDuringRunStartsAfresh()
     QCOMPARE(m_form->LabeledEdit2->text(), QStringLiteral("PUB"));
     QVERIFY(!m_form->Memo1->toPlainText().contains(QStringLiteral("started")));
     QVERIFY(!m_form->isGenerating());
+    QCOMPARE(m_form->cursor().shape(), Qt::ArrowCursor);
 }
 
 void TestGenerate::outputGoesToTheEndWhateverTheCursor()
