@@ -162,10 +162,13 @@ void TestForm::windowAndTabs()
     QCOMPARE(m_form->TabSheet2->findChildren<QWidget*>(), QList<QWidget*>{m_form->Label1});
     QCOMPARE(m_form->Label1->text(), QStringLiteral("www.vornell.com"));
     QCOMPARE(m_form->Label1->pos(), QPoint(184, 152));
-    QCOMPARE(m_form->Label1->width(), 112);
+    // As designed, grown where the address would otherwise be cut off.
+    QVERIFY(m_form->Label1->width() >= 112);
+    QVERIFY(m_form->Label1->width() >=
+            m_form->Label1->fontMetrics().horizontalAdvance(m_form->Label1->text()));
     QCOMPARE(m_form->Label1->font().pixelSize(), 16);
     QVERIFY(m_form->Label1->wordWrap());
-    QVERIFY(m_form->Label1->height() >= m_form->Label1->heightForWidth(112));
+    QVERIFY(m_form->Label1->height() >= m_form->Label1->heightForWidth(m_form->Label1->width()));
 
     QCOMPARE(m_form->font().pixelSize(), 12);
     QCOMPARE(m_form->font().families().first(), QStringLiteral("SimSun"));

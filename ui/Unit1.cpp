@@ -40,6 +40,17 @@ QFont designFont(int pixelSize)
     return font;
 }
 
+// Like an auto-sized, word-wrapped label: as designed, but wider when a single word does not
+// fit and taller when the text wraps, so nothing of it is cut off.
+void autoSizeWrappedLabel(QLabel* label, const QRect& designed)
+{
+    int width = designed.width();
+    for (const QString& word : label->text().split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        width = qMax(width, label->fontMetrics().horizontalAdvance(word));
+    label->setGeometry(designed.left(), designed.top(), width,
+                       qMax(designed.height(), label->heightForWidth(width)));
+}
+
 } // namespace
 
 TForm1::TForm1(QWidget* parent) : QWidget(parent)
@@ -149,8 +160,7 @@ void TForm1::createControls()
     Label1->setFont(designFont(16));
     Label1->setWordWrap(true);
     Label1->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    // Grows downwards when the address wraps, like an auto-sized label.
-    Label1->setGeometry(184, 152, 112, qMax(16, Label1->heightForWidth(112)));
+    autoSizeWrappedLabel(Label1, {184, 152, 112, 16});
 
     PageControl1->setCurrentWidget(TabSheet1);
 
