@@ -5,6 +5,10 @@
 // Usage: capture_child <mode> [arguments]
 //   silent            write nothing, exit 0
 //   flood <bytes>     write <bytes> bytes of lettered lines to stdout in one fwrite
+//   flood-marked <bytes>
+//                     the same flood, a line break if it ended mid-line, then the marked
+//                     lines privateKey:FLOOD-PRIVATE, publicKey:FLOOD-PUBLIC and
+//                     password:FLOOD-PASSWORD, all in one fwrite
 //   pieces            "privateKey:ABC" / "DEF\n" / "publicKey:XYZ\n" with pauses in between
 //   tail              "line1\n", pause, then "password:LAST\n" immediately before exiting
 //   zeros             "abc\0def\n\0xyz\n": zero bytes inside a line and at the start of one
@@ -13,6 +17,7 @@
 //   forever           "started\n", then sleep until killed
 //   args [a...]       "arg:<i>:<hex of bytes>" per argument after the mode, then "argc:<n>"
 
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <cstdio>
@@ -169,6 +174,27 @@ int main(int argc, char** argv)
             return usage("flood needs a byte count");
         }
         const std::string text = floodText(*size);
+        put(stdout, text);
+        return 0;
+    }
+
+    if (mode == "flood-marked") {
+        const auto size = argc == 3 ? parseSize(argv[2]) : std::nullopt;
+        if (!size) {
+            return usage("flood-marked needs a byte count");
+        }
+        // The pattern repeats every 26 lines: copying that period keeps the child's own
+        // time small next to the reader's, which is what a bench times.
+        const std::string period = floodText(26 * 100);
+        std::string text;
+        text.reserve(*size + 100);
+        while (text.size() < *size) {
+            text.append(period, 0, std::min(period.size(), *size - text.size()));
+        }
+        if (!text.empty() && text.back() != '\n') {
+            text.push_back('\n');
+        }
+        text += "privateKey:FLOOD-PRIVATE\npublicKey:FLOOD-PUBLIC\npassword:FLOOD-PASSWORD\n";
         put(stdout, text);
         return 0;
     }

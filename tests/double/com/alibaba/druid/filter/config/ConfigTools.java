@@ -7,6 +7,7 @@ import java.io.OutputStream;
 import java.nio.charset.StandardCharsets;
 import java.security.KeyPair;
 import java.security.KeyPairGenerator;
+import java.security.SecureRandom;
 import java.util.Arrays;
 import java.util.Base64;
 import javax.crypto.Cipher;
@@ -31,6 +32,8 @@ public final class ConfigTools {
 
     private static final int LONG_VALUE_LENGTH = 12_000;
 
+    private static final byte[] SEED = "kestrune seeded key pair".getBytes(StandardCharsets.US_ASCII);
+
     // "密码测试", escaped so the source does not depend on the compiler's encoding.
     private static final String NON_ASCII_PASSWORD = "\u5bc6\u7801\u6d4b\u8bd5";
 
@@ -43,6 +46,7 @@ public final class ConfigTools {
         }
         switch (mode) {
             case "normal" -> normal(args);
+            case "seeded" -> seeded(args);
             case "split" -> split();
             case "long" -> longValue();
             case "nonascii" -> nonAscii();
@@ -70,6 +74,29 @@ public final class ConfigTools {
         // The tool encrypts with the private key so that whoever holds the public key can
         // decrypt; a password over 53 UTF-8 bytes does not fit one 512-bit block and the
         // cipher throws, which is left to escape just as the real tool lets it.
+        Cipher cipher = Cipher.getInstance("RSA/ECB/PKCS1Padding");
+        cipher.init(Cipher.ENCRYPT_MODE, pair.getPrivate());
+        byte[] encrypted = cipher.doFinal(args[0].getBytes(StandardCharsets.UTF_8));
+
+        Base64.Encoder base64 = Base64.getEncoder();
+        write(OUT, "privateKey:" + base64.encodeToString(pair.getPrivate().getEncoded()) + "\n");
+        write(OUT, "publicKey:" + base64.encodeToString(pair.getPublic().getEncoded()) + "\n");
+        write(OUT, "password:" + base64.encodeToString(encrypted) + "\n");
+    }
+
+    // Like normal, but the key pair comes from a fixed seed: every run does the same work and
+    // prints the same genuine pair, so its run time is steady enough to time against.
+    private static void seeded(String[] args) throws Exception {
+        if (args.length == 0) {
+            write(OUT, "no password given\n");
+            return;
+        }
+        SecureRandom random = SecureRandom.getInstance("SHA1PRNG");
+        random.setSeed(SEED); // before any output is drawn, so it replaces the system seed
+        KeyPairGenerator generator = KeyPairGenerator.getInstance("RSA");
+        generator.initialize(512, random);
+        KeyPair pair = generator.generateKeyPair();
+
         Cipher cipher = Cipher.getInstance("RSA/ECB/PKCS1Padding");
         cipher.init(Cipher.ENCRYPT_MODE, pair.getPrivate());
         byte[] encrypted = cipher.doFinal(args[0].getBytes(StandardCharsets.UTF_8));

@@ -1,0 +1,189 @@
+#include "CaptureThroughput.h"
+
+#include "Unit1.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr std::chrono::seconds RunTimeout(300);
+constexpr auto ProbeInterval = 10ms;
+
+struct StampEvent : QEvent
+{
+    static QEvent::Type kind()
+    {
+        static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+        return type;
+    }
+    explicit StampEvent(Clock::time_point at) : QEvent(kind()), postedAt(at) {}
+    Clock::time_point postedAt;
+};
+
+// Posts an event to the GUI thread every 10 ms from a thread of its own and records how long
+// each one waited: the delay a click or a key press would see. A thread keeps posting even
+// while the GUI thread is busy, so a long stall shows in full.
+class ResponsivenessProbe : public QObject
+{
+public:
+    ~ResponsivenessProbe() override
+    {
+        if (m_ticker.joinable())
+            stop();
+    }
+
+    void start()
+    {
+        m_worst = {};
+        m_running = true;
+        m_ticker = std::thread([this] {
+            while (m_running) {
+                QCoreApplication::postEvent(this, new StampEvent(Clock::now()));
+                std::this_thread::sleep_for(ProbeInterval);
+            }
+        });
+    }
+
+    Clock::duration stop()
+    {
+        m_running = false;
+        m_ticker.join();
+        QCoreApplication::sendPostedEvents(this, StampEvent::kind());
+        return m_worst;
+    }
+
+protected:
+    bool event(QEvent* event) override
+    {
+        if (event->type() != StampEvent::kind())
+            return QObject::event(event);
+        m_worst = std::max(m_worst, Clock::now() - static_cast<StampEvent*>(event)->postedAt);
+        return true;
+    }
+
+private:
+    std::thread m_ticker;
+    std::atomic<bool> m_running = false;
+    Clock::duration m_worst{};
+};
+
+void settle()
+{
+    QEventLoop loop;
+    QTimer::singleShot(100, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+QString floodOutput(qint64 floodBytes)
+{
+    QProcess child;
+    child.start(QStringLiteral(CAPTURE_CHILD),
+                {QStringLiteral("flood-marked"), QString::number(floodBytes)});
+    if (!child.waitForFinished(60000) || child.exitCode() != 0)
+        throw BenchError("capture_child flood-marked failed");
+    return QString::fromUtf8(child.readAllStandardOutput());
+}
+
+// A folder with a "java" that runs the flooding child whatever it is asked to run.
+void writeFakeJava(const QTemporaryDir& folder, qint64 floodBytes)
+{
+    QFile script(folder.filePath(QStringLiteral("java")));
+    if (!script.open(QIODevice::WriteOnly))
+        throw BenchError("cannot write the fake java");
+    script.write("#!/bin/sh\nexec '" CAPTURE_CHILD "' flood-marked " +
+                 QByteArray::number(floodBytes) + "\n");
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+} // namespace
+
+CaptureSamples measureCaptureThroughput(TForm1& form, int pairs, qint64 floodBytes)
+{
+    const QString text = floodOutput(floodBytes);
+    QTemporaryDir fakeJavaFolder;
+    if (!fakeJavaFolder.isValid())
+        throw BenchError("cannot make a temporary folder");
+    writeFakeJava(fakeJavaFolder, floodBytes);
+    const QByteArray realPath = qgetenv("PATH");
+    const QByteArray fakePath = QFile::encodeName(fakeJavaFolder.path()) + ':' + realPath;
+    form.LabeledEdit_FielDir->setText(QStringLiteral(KEYTOOL_DOUBLE_JAR));
+
+    // The pane's settings, on a widget of its own.
+    QPlainTextEdit reference;
+    reference.setLineWrapMode(QPlainTextEdit::NoWrap);
+    reference.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    reference.setFont(form.Memo1->font());
+    reference.resize(form.Memo1->size());
+    reference.show();
+    settle();
+
+    CaptureSamples samples;
+    samples.bytes = text.toUtf8().size();
+    ResponsivenessProbe probe;
+
+    auto pressGenerate = [&] {
+        form.Memo1->clear();
+        form.LabeledEdit1->clear();
+        form.LabeledEdit2->clear();
+        form.LabeledEdit3->clear();
+        settle();
+
+        qputenv("PATH", fakePath);
+        probe.start();
+        const auto elapsed = timeUntil(
+            &form, &TForm1::generateDone, [&] { form.Button4->click(); }, RunTimeout);
+        const Clock::duration worst = probe.stop();
+        qputenv("PATH", realPath);
+        if (!elapsed)
+            throw BenchError("Generate did not finish on the flood");
+        if (form.LabeledEdit1->text() != QLatin1String("FLOOD-PRIVATE") ||
+            form.LabeledEdit2->text() != QLatin1String("FLOOD-PUBLIC") ||
+            form.LabeledEdit3->text() != QLatin1String("FLOOD-PASSWORD") ||
+            form.Memo1->document()->characterCount() != text.size() + 1)
+            throw BenchError("Generate lost part of the flood");
+        samples.worstEventDelayMs.push_back(toMs(worst));
+        return toMs(*elapsed);
+    };
+
+    auto insertStraight = [&] {
+        reference.clear();
+        settle();
+
+        const Clock::time_point start = Clock::now();
+        QTextDocument* document = reference.document();
+        QTextCursor end(document);
+        end.movePosition(QTextCursor::End);
+        document->setUndoRedoEnabled(false);
+        end.insertText(text);
+        document->setUndoRedoEnabled(true);
+        QScrollBar* scrollBar = reference.verticalScrollBar();
+        scrollBar->setValue(scrollBar->maximum());
+        QCoreApplication::processEvents(); // and shown once
+        const Clock::duration elapsed = Clock::now() - start;
+        if (document->characterCount() != text.size() + 1)
+            throw BenchError("the reference widget lost part of the text");
+        return toMs(elapsed);
+    };
+
+    samples.ms = runInterleaved(pairs, pressGenerate, insertStraight);
+    // The warm-up pair's delay is dropped with its times.
+    samples.worstEventDelayMs.erase(samples.worstEventDelayMs.begin());
+    form.Memo1->clear();
+    return samples;
+}

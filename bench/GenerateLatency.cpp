@@ -1,0 +1,133 @@
+#include "GenerateLatency.h"
+
+#include "KeyToolCommand.h"
+#include "Unit1.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+
+namespace {
+
+constexpr std::chrono::seconds RunTimeout(60);
+
+const char Password[] = "bench-pass-123";
+
+// The marked values of the tool's output, looked up without the product's own code.
+QString markedValue(const QByteArray& output, const char* marker)
+{
+    for (const QByteArray& line : output.split('\n')) {
+        if (line.startsWith(marker))
+            return QString::fromUtf8(line.mid(qstrlen(marker)));
+    }
+    return {};
+}
+
+double pressGenerate(TForm1& form, const QByteArray& expected, LatencySamples& samples)
+{
+    // A fresh window's state: empty pane, empty fields.
+    form.Memo1->clear();
+    form.LabeledEdit1->clear();
+    form.LabeledEdit2->clear();
+    form.LabeledEdit3->clear();
+
+    RunOutcome outcome = RunOutcome::PipeFailed;
+    Clock::time_point doneAt;
+    const QMetaObject::Connection seen =
+        QObject::connect(&form, &TForm1::generateDone, &form, [&](RunOutcome o) {
+            doneAt = Clock::now();
+            outcome = o;
+        });
+    // The form's own QProcess, found once the press has started it, tells when the child's exit
+    // was seen.
+    std::optional<Clock::time_point> childEndedAt;
+    const auto elapsed = timeUntil(
+        &form, &TForm1::generateDone,
+        [&] {
+            const Clock::time_point pressed = Clock::now();
+            form.Button4->click();
+            samples.startCallMs.a.push_back(toMs(Clock::now() - pressed));
+            // The last run's may still wait for deletion; only this one is running.
+            for (QProcess* child : form.findChildren<QProcess*>()) {
+                if (child->state() == QProcess::NotRunning)
+                    continue;
+                // Its state changes before finished() is emitted and Kestrune reacts to it.
+                QObject::connect(child, &QProcess::stateChanged, child,
+                                 [&](QProcess::ProcessState state) {
+                                     if (state == QProcess::NotRunning && !childEndedAt)
+                                         childEndedAt = Clock::now();
+                                 });
+            }
+        },
+        RunTimeout);
+    QObject::disconnect(seen);
+    if (!elapsed || outcome != RunOutcome::Finished || !childEndedAt)
+        throw BenchError("Generate did not finish");
+    samples.afterChildMs.push_back(toMs(doneAt - *childEndedAt));
+    if (form.LabeledEdit1->text() != markedValue(expected, "privateKey:") ||
+        form.LabeledEdit2->text() != markedValue(expected, "publicKey:") ||
+        form.LabeledEdit3->text() != markedValue(expected, "password:"))
+        throw BenchError("Generate filled other values than the key tool printed");
+    return toMs(*elapsed);
+}
+
+double runDirectly(const KeyToolCommand& command, QByteArray& output,
+                   std::vector<double>* startCallMs = nullptr)
+{
+    QProcess process;
+    output.clear();
+    QObject::connect(&process, &QProcess::readyReadStandardOutput, &process,
+                     [&] { output += process.readAllStandardOutput(); });
+    const auto elapsed = timeUntil(
+        &process, &QProcess::finished,
+        [&] {
+            const Clock::time_point started = Clock::now();
+            process.start(command.program, command.arguments);
+            if (startCallMs)
+                startCallMs->push_back(toMs(Clock::now() - started));
+        },
+        RunTimeout);
+    if (!elapsed)
+        throw BenchError("the key tool did not finish when run directly");
+    output += process.readAllStandardOutput();
+    return toMs(*elapsed);
+}
+
+} // namespace
+
+LatencySamples measureGenerateLatency(TForm1& form, int pairs)
+{
+    // Same work every run, so the pairs compare the paths around the tool and not its luck.
+    qputenv("KESTRUNE_DOUBLE_MODE", "seeded");
+    form.LabeledEdit_FielDir->setText(QStringLiteral(KEYTOOL_DOUBLE_JAR));
+    form.LabeledEdit_pass->setText(QString::fromLatin1(Password));
+
+    // The very command the form builds, so both sides start the same launcher.
+    const KeyToolCommand command =
+        BuildCommandLine(QStringLiteral(KEYTOOL_DOUBLE_JAR), QString::fromLatin1(Password));
+    if (command.program.isEmpty())
+        throw BenchError("no java on PATH");
+
+    QByteArray expected;
+    runDirectly(command, expected);
+    if (markedValue(expected, "password:").isEmpty())
+        throw BenchError("the key tool double printed no values: " + expected.toStdString());
+
+    LatencySamples samples;
+    samples.ms = runInterleaved(
+        pairs, [&] { return pressGenerate(form, expected, samples); },
+        [&] {
+            QByteArray output;
+            const double ms = runDirectly(command, output, &samples.startCallMs.b);
+            if (output != expected)
+                throw BenchError("the key tool double printed different values");
+            return ms;
+        });
+    qunsetenv("KESTRUNE_DOUBLE_MODE");
+    // The warm-up pair's are dropped with its times.
+    samples.afterChildMs.erase(samples.afterChildMs.begin());
+    samples.startCallMs.a.erase(samples.startCallMs.a.begin());
+    samples.startCallMs.b.erase(samples.startCallMs.b.begin());
+    return samples;
+}

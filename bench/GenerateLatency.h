@@ -1,0 +1,21 @@
+#pragma once
+
+#include "BenchSupport.h"
+
+class TForm1;
+
+struct LatencySamples
+{
+    // Milliseconds: a = Generate pressed on the form until its three fields are filled, b = the
+    // same key tool command run directly with QProcess until it has finished.
+    PairedSamples ms;
+    // Per Generate run: from the moment the form's QProcess saw its child exit until the fields
+    // were filled, the part of a run after the tool that is Kestrune's alone.
+    std::vector<double> afterChildMs;
+    // Milliseconds the press (a) and QProcess::start() (b) took to return: starting the child,
+    // plus for the press everything Kestrune does before that.
+    PairedSamples startCallMs;
+};
+
+// Figure 1.
+LatencySamples measureGenerateLatency(TForm1& form, int pairs);

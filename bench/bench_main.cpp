@@ -1,0 +1,243 @@
+// Kestrune's benchmark: every figure is a ratio of Kestrune against a reference measured
+// side by side in the same run, so a busy machine slows both sides alike.
+//
+// Usage: kestrune_bench [--pairs N] [--figures 123] [--flood-bytes N] [--samples]
+// Run it through scripts/bench.sh, which builds it and gives it a private X server.
+
+#include "ApplicationSetup.h"
+#include "CaptureThroughput.h"
+#include "GenerateLatency.h"
+#include "PlainMessage.h"
+#include "StartUp.h"
+#include "Unit1.h"
+
+#include <QApplication>
+#include <QPlainTextEdit>
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+namespace {
+
+constexpr double GenerateLatencyGoal = 1.05; // at most, Kestrune / direct
+constexpr double CaptureRateGoal = 0.8;      // at least, Kestrune's rate / the widget's
+constexpr double EventDelayGoalMs = 100;     // at most, worst wait during the flood
+constexpr double StartUpGoal = 1.3;          // at most, Kestrune / bare window
+constexpr double MemoryGoal = 1.2;           // at most, Kestrune / bare window
+
+// 16 MiB, cut down to whole 100-character lines.
+constexpr qint64 DefaultFloodBytes = 16 * 1024 * 1024 / 100 * 100;
+
+// Pairs per figure unless --pairs says otherwise: the JVM's own run time wanders by several
+// per cent, so the 5% latency goal gets more pairs than the others.
+constexpr int DefaultLatencyPairs = 31;
+constexpr int DefaultPairs = 11;
+
+struct Options
+{
+    int pairs = 0; // 0: the defaults above
+    QString figures = QStringLiteral("123");
+    qint64 floodBytes = DefaultFloodBytes;
+    bool samples = false; // every pair's figures too, on standard error
+};
+
+Options parseOptions(const QStringList& arguments)
+{
+    Options options;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& name = arguments[i];
+        const QString value = i + 1 < arguments.size() ? arguments[i + 1] : QString();
+        if (name == QLatin1String("--samples")) {
+            options.samples = true;
+            continue;
+        }
+        bool ok = true;
+        if (name == QLatin1String("--pairs"))
+            options.pairs = value.toInt(&ok);
+        else if (name == QLatin1String("--figures"))
+            options.figures = value;
+        else if (name == QLatin1String("--flood-bytes"))
+            options.floodBytes = value.toLongLong(&ok);
+        else
+            ok = false;
+        if (!ok || value.isEmpty() || options.pairs < 0 || options.floodBytes < 1)
+            throw BenchError("usage: kestrune_bench [--pairs N] [--figures 123] "
+                             "[--flood-bytes N] [--samples]");
+        ++i;
+    }
+    return options;
+}
+
+std::vector<double> ratios(const std::vector<double>& numerators,
+                           const std::vector<double>& denominators)
+{
+    std::vector<double> result;
+    for (std::size_t i = 0; i < numerators.size() && i < denominators.size(); ++i)
+        result.push_back(numerators[i] / denominators[i]);
+    return result;
+}
+
+double worst(const std::vector<double>& values)
+{
+    return values.empty() ? 0.0 : *std::max_element(values.begin(), values.end());
+}
+
+std::string format(const char* pattern, double value)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, pattern, value);
+    return text;
+}
+
+void printSamples(bool wanted, const char* name, const PairedSamples& samples)
+{
+    if (!wanted)
+        return;
+    std::fprintf(stderr, "%s, pair by pair (Kestrune / reference):", name);
+    for (std::size_t i = 0; i < samples.a.size() && i < samples.b.size(); ++i)
+        std::fprintf(stderr, " %.1f/%.1f", samples.a[i], samples.b[i]);
+    std::fprintf(stderr, "\n");
+}
+
+void row(const std::string& figure, const std::string& pairs, const std::string& kestrune,
+         const std::string& reference, const std::string& ratio, const std::string& goal,
+         const std::string& verdict)
+{
+    std::printf("%-36s %5s %14s %12s %8s %10s  %s\n", figure.c_str(), pairs.c_str(),
+                kestrune.c_str(), reference.c_str(), ratio.c_str(), goal.c_str(), verdict.c_str());
+    std::fflush(stdout);
+}
+
+std::string verdict(bool met)
+{
+    return met ? "met" : "MISSED";
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    try {
+        const Options options = parseOptions(app.arguments());
+
+        // The window as the program sets it up, with its style sheet.
+        setUpApplication(app);
+        trySetStyle(app, QString::fromLatin1(DefaultStyleName));
+        QStringList messages;
+        PlainMessage::setObserver([&](const QString& text) { messages.append(text); });
+
+        const int latencyPairs = options.pairs ? options.pairs : DefaultLatencyPairs;
+        const int pairs = options.pairs ? options.pairs : DefaultPairs;
+        std::printf("Kestrune bench: Qt %s, platform %s; interleaved pairs (one warm-up pair "
+                    "dropped), medians\n\n",
+                    qVersion(), qPrintable(QGuiApplication::platformName()));
+        row("figure", "pairs", "Kestrune", "reference", "ratio", "goal", "");
+
+        if (options.figures.contains(QLatin1Char('1')) ||
+            options.figures.contains(QLatin1Char('2'))) {
+            TForm1 form;
+            form.showCentred();
+            QEventLoop settle;
+            QTimer::singleShot(200, &settle, &QEventLoop::quit);
+            settle.exec();
+
+            if (options.figures.contains(QLatin1Char('1'))) {
+                const LatencySamples latency = measureGenerateLatency(form, latencyPairs);
+                const PairedSamples& ms = latency.ms;
+                printSamples(options.samples, "Generate latency, ms", ms);
+                const double ratio = median(ratios(ms.a, ms.b));
+                row("1 Generate latency [1]", std::to_string(latencyPairs),
+                    format("%.0f ms", median(ms.a)), format("%.0f ms", median(ms.b)),
+                    format("%.3fx", ratio), format("<= %.2fx", GenerateLatencyGoal),
+                    verdict(ratio <= GenerateLatencyGoal));
+                std::vector<double> differences;
+                for (std::size_t i = 0; i < ms.a.size(); ++i)
+                    differences.push_back(ms.a[i] - ms.b[i]);
+                row("    difference, pair by pair", "", format("%+.1f ms", median(differences)), "",
+                    "", "", "");
+                row("    press / start() call returned", "",
+                    format("%.1f ms", median(latency.startCallMs.a)),
+                    format("%.1f ms", median(latency.startCallMs.b)), "", "", "");
+                row("    child exit seen to fields filled", "",
+                    format("%.1f ms", median(latency.afterChildMs)), "", "", "", "");
+            }
+            if (options.figures.contains(QLatin1Char('2'))) {
+                const CaptureSamples capture =
+                    measureCaptureThroughput(form, pairs, options.floodBytes);
+                printSamples(options.samples, "Capture, ms", capture.ms);
+                const double mib = capture.bytes / (1024.0 * 1024.0);
+                // Rates over the same text: Kestrune's rate / the widget's = widget's time /
+                // Kestrune's time.
+                const double ratio = median(ratios(capture.ms.b, capture.ms.a));
+                row(format("2 Capture throughput, %.0f MiB [2]", mib), std::to_string(pairs),
+                    format("%.1f MiB/s", mib * 1000 / median(capture.ms.a)),
+                    format("%.1f MiB/s", mib * 1000 / median(capture.ms.b)), format("%.2fx", ratio),
+                    format(">= %.2fx", CaptureRateGoal), verdict(ratio >= CaptureRateGoal));
+                row("    time, press to fields filled", "", format("%.0f ms", median(capture.ms.a)),
+                    format("%.0f ms", median(capture.ms.b)), "", "", "");
+                const double worstDelay = worst(capture.worstEventDelayMs);
+                row("    worst event delay in the flood", "",
+                    format("%.0f ms", worstDelay) +
+                        format(" (%.0f)", median(capture.worstEventDelayMs)),
+                    "", "", format("<= %.0f ms", EventDelayGoalMs),
+                    verdict(worstDelay <= EventDelayGoalMs));
+            }
+            if (!messages.isEmpty())
+                throw BenchError("the window said: " +
+                                 messages.join(QLatin1String(" / ")).toStdString());
+        }
+
+        if (options.figures.contains(QLatin1Char('3'))) {
+            const StartUpSamples start = measureStartUp(pairs);
+            printSamples(options.samples, "Start-up to first frame, ms", start.shownMs);
+            printSamples(options.samples, "Start-up to mapped, ms", start.mappedMs);
+            printSamples(options.samples, "Peak memory, MiB", start.peakMiB);
+            const double timeRatio = median(ratios(start.shownMs.a, start.shownMs.b));
+            const double memoryRatio = median(ratios(start.peakMiB.a, start.peakMiB.b));
+            row("3 Start-up to first frame [3]", std::to_string(pairs),
+                format("%.0f ms", median(start.shownMs.a)),
+                format("%.0f ms", median(start.shownMs.b)), format("%.2fx", timeRatio),
+                format("<= %.2fx", StartUpGoal), verdict(timeRatio <= StartUpGoal));
+            row("    start-up to window mapped", "", format("%.0f ms", median(start.mappedMs.a)),
+                format("%.0f ms", median(start.mappedMs.b)),
+                format("%.2fx", median(ratios(start.mappedMs.a, start.mappedMs.b))), "", "");
+            row("  Peak memory, VmHWM [3]", std::to_string(pairs),
+                format("%.1f MiB", median(start.peakMiB.a)),
+                format("%.1f MiB", median(start.peakMiB.b)), format("%.2fx", memoryRatio),
+                format("<= %.2fx", MemoryGoal), verdict(memoryRatio <= MemoryGoal));
+        }
+
+        std::printf(
+            "\n"
+            "Ratios are medians of per-pair ratios; the absolute figures are medians of each\n"
+            "side, for context only.\n"
+            "[1] From Button4->click() on a TForm1 in this process until generateDone, with the\n"
+            "    three fields checked, against the same java -cp <double jar> ConfigTools\n"
+            "    <password> run with QProcess from start() to finished(), its output read.\n"
+            "    The double runs in its \"seeded\" mode: the normal mode's whole work (JVM,\n"
+            "    crypto provider, 512-bit RSA pair, encryption) from a fixed seed, so every run\n"
+            "    does the same work. In normal mode the random prime search makes each run's\n"
+            "    time differ by more than the 5%% margin being measured. Below it: the median\n"
+            "    per-pair difference; how long the press and QProcess::start() took to return;\n"
+            "    and from the form's QProcess seeing its child exit to the fields filled.\n"
+            "[2] A fake java first on PATH runs capture_child flood-marked: 100-character lines,\n"
+            "    then the three marked lines; time from the press until the fields are filled.\n"
+            "    Reference: the same text inserted in one piece at the end of a shown plain\n"
+            "    QPlainTextEdit (NoWrap, the pane's font and size, undo off), then one pass of\n"
+            "    the event loop. Ratio: Kestrune's rate over the widget's. Event delay: a\n"
+            "    helper thread posts an event to the window's thread every 10 ms; the longest\n"
+            "    any waited to be handled, over all Kestrune runs (the median run's in brackets).\n"
+            "[3] The kestrune binary against bare_window (QApplication and one 474x451 QWidget),\n"
+            "    each started with posix_spawn on the same private Xvfb with a runtime folder of\n"
+            "    its own. Shown: the X server reports the first drawing into the process's\n"
+            "    top-level window (DAMAGE, window picked by _NET_WM_PID); mapped: its MapNotify.\n"
+            "    Peak memory: VmHWM from /proc, 300 ms after the first frame.\n");
+        return 0;
+    } catch (const BenchError& error) {
+        std::fflush(stdout);
+        std::cerr << "kestrune_bench: " << error.what() << '\n';
+        return 1;
+    }
+}

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Builds the benchmark (Release, in build-bench) and runs it on a private X server. It prints
+# one table of ratios, each measured side by side in the same run; see bench/bench_main.cpp.
+# Arguments go to the bench: --pairs N (default 11), --figures 123, --flood-bytes N, --samples.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup-debian.sh
+
+# The start-up figure watches the X server for the window's first drawing.
+if ! dpkg-query -W -f='${Status}' libxcb-damage0-dev 2>/dev/null | grep -q "install ok installed"; then
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  $sudo apt-get update -q
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends libxcb-damage0-dev
+fi
+
+cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DKESTRUNE_BUILD_TESTS=OFF \
+  -DKESTRUNE_BUILD_BENCH=ON >/dev/null
+cmake --build build-bench --target kestrune_bench -j2 >build-bench/build.log 2>&1 ||
+  { cat build-bench/build.log; exit 1; }
+
+# A private X server: the same screen for every run, no window manager, nothing on the
+# user's desktop. The bench's own window gets a runtime folder too; each copy of Kestrune it
+# starts gets a fresh one.
+runtime=$(mktemp -d)
+trap 'rm -rf "$runtime"' EXIT
+env -u QT_QPA_PLATFORM XDG_RUNTIME_DIR="$runtime" \
+  xvfb-run -a -s "-screen 0 1280x1024x24" build-bench/bench/kestrune_bench "$@"
