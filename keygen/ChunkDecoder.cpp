@@ -5,6 +5,8 @@ ChunkDecoder::ChunkDecoder() : m_decoder(QStringDecoder::System) {}
 QString ChunkDecoder::decode(QByteArrayView bytes)
 {
     QString text = m_decoder.decode(bytes);
+    if (!m_lastWasCarriageReturn && !text.contains(QLatin1Char('\r')))
+        return text; // the usual case: LF line ends only
     qsizetype out = 0;
     for (qsizetype in = 0; in < text.size(); ++in) {
         const QChar c = text.at(in);

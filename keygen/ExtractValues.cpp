@@ -2,21 +2,32 @@
 
 namespace {
 
-void takeMarked(const QString& line, const QLatin1StringView marker, std::optional<QString>& value)
+bool endsLine(QChar c)
 {
-    if (line.contains(marker))
-        value = QString(line).remove(marker);
+    return c == QLatin1Char('\n') || c == QChar::ParagraphSeparator;
+}
+
+// The last line holding the marker is the one with its last occurrence, so the search runs
+// backwards from the end and usually stops after the few lines the key tool wrote last.
+std::optional<QString> lastMarkedLine(QStringView text, QLatin1StringView marker)
+{
+    const qsizetype at = text.lastIndexOf(marker);
+    if (at < 0)
+        return std::nullopt;
+    qsizetype begin = at;
+    while (begin > 0 && !endsLine(text.at(begin - 1)))
+        --begin;
+    qsizetype end = at + marker.size();
+    while (end < text.size() && !endsLine(text.at(end)))
+        ++end;
+    return text.sliced(begin, end - begin).toString().remove(marker);
 }
 
 } // namespace
 
-ExtractedValues ExtractValues(const QStringList& lines)
+ExtractedValues ExtractValues(QStringView text)
 {
-    ExtractedValues found;
-    for (const QString& line : lines) {
-        takeMarked(line, QLatin1StringView(PrivateKeyMarker), found.privateKey);
-        takeMarked(line, QLatin1StringView(PublicKeyMarker), found.publicKey);
-        takeMarked(line, QLatin1StringView(PasswordMarker), found.password);
-    }
-    return found;
+    return {lastMarkedLine(text, QLatin1StringView(PrivateKeyMarker)),
+            lastMarkedLine(text, QLatin1StringView(PublicKeyMarker)),
+            lastMarkedLine(text, QLatin1StringView(PasswordMarker))};
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QString>
-#include <QStringList>
+#include <QStringView>
 
 #include <optional>
 
@@ -19,7 +19,8 @@ inline constexpr char PrivateKeyMarker[] = "privateKey:";
 inline constexpr char PublicKeyMarker[] = "publicKey:";
 inline constexpr char PasswordMarker[] = "password:";
 
-// Scans the lines in order. A line that contains a marker anywhere (case-sensitive) gives
-// that value: the whole line with every occurrence of its own marker removed, nothing
-// trimmed. A later line overrides an earlier one.
-ExtractedValues ExtractValues(const QStringList& lines);
+// Finds the values in text whose lines end at LF or at a paragraph separator (as a text
+// document holds them). A line that contains a marker anywhere (case-sensitive) gives that
+// value: the whole line with every occurrence of its own marker removed, nothing trimmed.
+// The last such line wins.
+ExtractedValues ExtractValues(QStringView text);

@@ -1,13 +1,13 @@
 #include "GenerateCommand.h"
 
 #include "CapturedRun.h"
+#include "ExtractValues.h"
 #include "KeyToolCommand.h"
+#include "PaneOutput.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QScrollBar>
 #include <QTextBlock>
-#include <QTextCursor>
 #include <QTextDocument>
 
 namespace {
@@ -20,8 +20,13 @@ const char ProcessFailedMessage[] = "can not create process";
 
 GenerateCommand::GenerateCommand(const GenerateFields& fields, MessageSink showMessage,
                                  QObject* parent)
-    : QObject(parent), m_fields(fields), m_showMessage(std::move(showMessage))
+    : QObject(parent), m_fields(fields), m_showMessage(std::move(showMessage)),
+      m_output(new PaneOutput(fields.pane, this))
 {
+    connect(m_output, &PaneOutput::drained, this, [this] {
+        if (m_finishing)
+            takeValues();
+    });
 }
 
 // Destroying a run stops its child at once: no key tool outlives the window.
@@ -29,7 +34,7 @@ GenerateCommand::~GenerateCommand() = default;
 
 bool GenerateCommand::isRunning() const
 {
-    return m_run != nullptr;
+    return m_run != nullptr || m_finishing;
 }
 
 void GenerateCommand::start()
@@ -40,16 +45,13 @@ void GenerateCommand::start()
         return;
     }
     const bool wasRunning = isRunning();
-    if (wasRunning) {
-        // The running child and everything it would still deliver are dropped.
-        m_run.reset();
-    }
+    dropRun(); // the running child and everything it would still deliver
     m_fields.pane->clear();
 
     m_run.reset(new CapturedRun(this));
     connect(m_run.get(), &CapturedRun::ended, this, &GenerateCommand::onEnded);
     m_run->RunCaptured(BuildCommandLine(jarPath, m_fields.password->text()),
-                       [this](const QString& chunk) { appendToPane(chunk); });
+                       [this](const QString& chunk) { m_output->append(chunk); });
     if (!wasRunning)
         emit runningChanged(true);
 }
@@ -58,76 +60,57 @@ void GenerateCommand::stop()
 {
     if (!isRunning())
         return;
-    m_run.reset();
+    dropRun();
     emit runningChanged(false);
 }
 
-void GenerateCommand::appendToPane(const QString& text)
+void GenerateCommand::dropRun()
 {
-    QPlainTextEdit* pane = m_fields.pane;
-    QScrollBar* scrollBar = pane->verticalScrollBar();
-    const bool followEnd = scrollBar->value() == scrollBar->maximum();
-
-    // Always at the end, whatever the user's cursor or selection; the tool's output is not
-    // something to undo, so it leaves no undo history.
-    QTextDocument* document = pane->document();
-    QTextCursor end(document);
-    end.movePosition(QTextCursor::End);
-    document->setUndoRedoEnabled(false);
-    end.insertText(text);
-    document->setUndoRedoEnabled(true);
-
-    if (followEnd)
-        scrollBar->setValue(scrollBar->maximum());
+    m_run.reset();
+    m_output->discard();
+    m_finishing = false;
+    m_errorOutput.clear();
 }
 
 void GenerateCommand::onEnded(RunOutcome outcome)
 {
-    // This is called from inside the run's own signal, and a message box below runs a
-    // nested event loop in which a new press may start the next run: let go of this one
-    // now and free it once control is back in the outer event loop.
-    CapturedRun* finished = m_run.release();
-    finished->deleteLater();
-    emit runningChanged(false);
+    // This is called from inside the run's own signal: let go of the run now and free it
+    // once control is back in the event loop.
+    CapturedRun* ended = m_run.release();
+    ended->deleteLater();
 
-    switch (outcome) {
-    case RunOutcome::PipeFailed:
-        m_showMessage(QString::fromLatin1(PipeFailedMessage));
-        break;
-    case RunOutcome::ProcessFailed:
-        m_showMessage(QString::fromLatin1(ProcessFailedMessage));
-        break;
-    case RunOutcome::Finished: {
-        // Values come from standard output only; the errors are shown after extraction.
-        applyValues(ExtractValues(paneLines(*m_fields.pane->document())));
-        const QString errors = finished->errorOutput();
-        if (!errors.isEmpty()) {
-            const bool needsBreak = !m_fields.pane->document()->lastBlock().text().isEmpty();
-            appendToPane(needsBreak ? QLatin1Char('\n') + errors : errors);
-        }
-        break;
+    if (outcome == RunOutcome::Finished) {
+        // The values are taken once the last of the output is in the pane.
+        m_errorOutput = ended->errorOutput();
+        m_finishing = true;
+        if (!m_output->hasPending())
+            takeValues();
+        return;
     }
-    }
+    emit runningChanged(false);
+    // A message box runs a nested event loop, in which a new press may start the next run.
+    m_showMessage(QString::fromLatin1(outcome == RunOutcome::PipeFailed ? PipeFailedMessage
+                                                                        : ProcessFailedMessage));
     emit done(outcome);
 }
 
-void GenerateCommand::applyValues(const ExtractedValues& values)
+void GenerateCommand::takeValues()
 {
+    m_finishing = false;
+    // Values come from the tool's standard output only: the errors are shown afterwards.
+    const ExtractedValues values = ExtractValues(m_fields.pane->document()->toRawText());
     if (values.privateKey)
         m_fields.privateKey->setText(*values.privateKey);
     if (values.publicKey)
         m_fields.publicKey->setText(*values.publicKey);
     if (values.password)
         m_fields.encryptedPassword->setText(*values.password);
-}
 
-QStringList paneLines(const QTextDocument& document)
-{
-    QStringList lines;
-    lines.reserve(document.blockCount());
-    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
-        lines.append(block.text());
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    return lines;
+    if (!m_errorOutput.isEmpty()) {
+        const bool needsBreak = !m_fields.pane->document()->lastBlock().text().isEmpty();
+        m_output->appendNow(needsBreak ? QLatin1Char('\n') + m_errorOutput : m_errorOutput);
+        m_errorOutput.clear();
+    }
+    emit runningChanged(false);
+    emit done(RunOutcome::Finished);
 }

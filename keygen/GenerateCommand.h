@@ -1,19 +1,16 @@
 #pragma once
 
-#include "ExtractValues.h"
 #include "RunOutcome.h"
 
 #include <QObject>
-#include <QPointer>
 
 #include <functional>
 #include <memory>
 
 class CapturedRun;
+class PaneOutput;
 class QLineEdit;
 class QPlainTextEdit;
-#include <QStringList>
-class QTextDocument;
 
 // The fields of the main window that a Generate run reads and fills.
 struct GenerateFields
@@ -43,7 +40,7 @@ public:
     ~GenerateCommand() override;
 
     void start();
-    // Stops a running child; its output so far stays in the pane, no values are taken.
+    // Stops a running child and drops its output; no values are taken.
     void stop();
     bool isRunning() const;
 
@@ -53,14 +50,15 @@ signals:
     void done(RunOutcome outcome);
 
 private:
-    void appendToPane(const QString& text);
+    void dropRun();
     void onEnded(RunOutcome outcome);
-    void applyValues(const ExtractedValues& values);
+    void takeValues();
 
     GenerateFields m_fields;
     MessageSink m_showMessage;
+    PaneOutput* m_output;
     std::unique_ptr<CapturedRun> m_run;
+    // The child has ended; its last output is still being written to the pane.
+    bool m_finishing = false;
+    QString m_errorOutput;
 };
-
-// The pane's lines as the user sees them, without the empty remainder after a final break.
-QStringList paneLines(const QTextDocument& document);

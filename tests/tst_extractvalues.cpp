@@ -1,5 +1,6 @@
 #include "ExtractValues.h"
 
+#include <QStringList>
 #include <QTest>
 
 using Values = ExtractedValues;
@@ -50,7 +51,9 @@ void TestExtractValues::extracts()
 {
     QFETCH(QStringList, lines);
     QFETCH(ExtractedValues, expected);
-    const ExtractedValues found = ExtractValues(lines);
+    // Lines as the key tool writes them, and as the pane's document holds them.
+    const ExtractedValues found = ExtractValues(lines.join(QLatin1Char('\n')));
+    QCOMPARE(ExtractValues(lines.join(QChar::ParagraphSeparator)), found);
     QCOMPARE(found.privateKey, expected.privateKey);
     QCOMPARE(found.publicKey, expected.publicKey);
     QCOMPARE(found.password, expected.password);

@@ -173,9 +173,6 @@ void TForm1::createControls()
         addButton(this, QStringLiteral("Button2"), QStringLiteral("软件更新"), {277, 399, 75, 25});
     Button1 =
         addButton(this, QStringLiteral("Button1"), QStringLiteral("退出"), {367, 399, 75, 25});
-
-    OpenDialog1 = new QFileDialog(this);
-    OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
 }
 
 QLineEdit* TForm1::addLabeledEdit(const QString& name, const QString& labelText,
@@ -271,6 +268,12 @@ void TForm1::Button2Click()
 // Browse for the Druid jar.
 void TForm1::Button3Click()
 {
+    // Made on first use: a file dialog loads icons and starts watching the file system,
+    // which would slow every start for a command many users never need.
+    if (!OpenDialog1) {
+        OpenDialog1 = new QFileDialog(this);
+        OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
+    }
     OpenDialog1->setNameFilter(QStringLiteral("jar(*.jar)"));
     OpenDialog1->setFileMode(QFileDialog::ExistingFile);
     OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);

@@ -53,7 +53,7 @@ public:
     QLineEdit* Edit_SoftVer = nullptr;
     QPushButton* Button2 = nullptr;
     QPushButton* Button1 = nullptr;
-    QFileDialog* OpenDialog1 = nullptr;
+    QFileDialog* OpenDialog1 = nullptr; // made by the first Browse
 
     // Shows the window in the middle of the screen it is on.
     void showCentred();

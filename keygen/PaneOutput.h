@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+class QPlainTextEdit;
+
+// Writes a run's output at the end of the pane, whatever the user's cursor or selection,
+// and without undo history.
+//
+// Text that arrives while the pane was written less than a moment ago is gathered and
+// written together, and a large backlog goes in in slices with the event loop running in
+// between: a flood of output then costs few repaints and the window keeps answering.
+class PaneOutput : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Written at most this often while output keeps coming; a first piece goes in at once.
+    static constexpr int AppendIntervalMs = 20;
+    // The most written in one go.
+    static constexpr qsizetype SliceLength = 256 * 1024;
+
+    explicit PaneOutput(QPlainTextEdit* pane, QObject* parent = nullptr);
+
+    void append(const QString& text);
+    // Writes what is pending and then the text, at once.
+    void appendNow(const QString& text);
+    // Drops what has not been written yet.
+    void discard();
+    bool hasPending() const { return m_written < m_pending.size(); }
+
+signals:
+    // Everything appended so far is in the pane.
+    void drained();
+
+private:
+    void writeSlice();
+    void write(const QString& text);
+
+    QPlainTextEdit* m_pane;
+    QString m_pending;
+    qsizetype m_written = 0;
+    QElapsedTimer m_sinceLastWrite;
+    QTimer m_timer;
+};

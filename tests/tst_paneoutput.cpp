@@ -1,0 +1,116 @@
+#include "PaneOutput.h"
+
+#include <QPlainTextEdit>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+// How output reaches the pane: at once when it comes slowly, in gathered slices when it
+// floods, and always whole.
+class TestPaneOutput : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void firstPieceShowsAtOnce();
+    void quickFollowersAreGatheredNotLost();
+    void floodGoesInSlicesWithEventsBetween();
+    void surrogatePairIsNeverSplit();
+    void discardDropsWhatIsNotWritten();
+
+private:
+    std::unique_ptr<QPlainTextEdit> m_pane;
+};
+
+void TestPaneOutput::init()
+{
+    m_pane = std::make_unique<QPlainTextEdit>();
+    m_pane->show();
+}
+
+void TestPaneOutput::cleanup()
+{
+    m_pane.reset();
+}
+
+void TestPaneOutput::firstPieceShowsAtOnce()
+{
+    PaneOutput output(m_pane.get());
+    QSignalSpy drained(&output, &PaneOutput::drained);
+    output.append(QStringLiteral("privateKey:ABC"));
+    QCOMPARE(m_pane->toPlainText(), QStringLiteral("privateKey:ABC"));
+    QCOMPARE(drained.size(), 1);
+    QVERIFY(!output.hasPending());
+}
+
+void TestPaneOutput::quickFollowersAreGatheredNotLost()
+{
+    PaneOutput output(m_pane.get());
+    QSignalSpy drained(&output, &PaneOutput::drained);
+    output.append(QStringLiteral("a\n"));
+    output.append(QStringLiteral("b"));
+    output.append(QStringLiteral("c\n"));
+    QVERIFY(output.hasPending());
+    QVERIFY(drained.wait(1000));
+    QCOMPARE(m_pane->toPlainText(), QStringLiteral("a\nbc\n"));
+    QCOMPARE(drained.size(), 2);
+}
+
+void TestPaneOutput::floodGoesInSlicesWithEventsBetween()
+{
+    PaneOutput output(m_pane.get());
+    output.append(QStringLiteral("start\n")); // the next append finds the pane just written
+    QString flood;
+    for (int line = 0; flood.size() < 3 * PaneOutput::SliceLength; ++line)
+        flood += QStringLiteral("line %1 %2\n").arg(line).arg(QString(80, QLatin1Char('x')));
+
+    int writes = 0;
+    connect(m_pane->document(), &QTextDocument::contentsChanged, this, [&] { ++writes; });
+    bool eventsRan = false;
+    QSignalSpy drained(&output, &PaneOutput::drained);
+    output.append(flood);
+    QTimer::singleShot(0, this, [&] { eventsRan = !drained.isEmpty() ? eventsRan : true; });
+
+    QVERIFY(drained.wait(5000));
+    QCOMPARE(m_pane->toPlainText(), QStringLiteral("start\n") + flood);
+    QVERIFY2(writes >= 4, qPrintable(QString::number(writes)));
+    QVERIFY2(eventsRan, "the window handles its events while a flood is written");
+}
+
+void TestPaneOutput::surrogatePairIsNeverSplit()
+{
+    PaneOutput output(m_pane.get());
+    output.append(QStringLiteral("start\n"));
+    // A character outside the BMP straddles the slice boundary.
+    QString text;
+    while (text.size() < PaneOutput::SliceLength - 1)
+        text += text.size() % 100 == 99 ? QLatin1Char('\n') : QLatin1Char('a');
+    text += QString::fromUcs4(U"\U0001F511");
+    text += QStringLiteral("tail");
+    QStringList seen;
+    connect(m_pane->document(), &QTextDocument::contentsChanged, this,
+            [&] { seen.append(m_pane->toPlainText().right(1)); });
+    QSignalSpy drained(&output, &PaneOutput::drained);
+    output.append(text);
+    QVERIFY(drained.wait(5000));
+    for (const QString& last : seen)
+        QVERIFY(!last.at(0).isHighSurrogate());
+    QCOMPARE(m_pane->toPlainText(), QStringLiteral("start\n") + text);
+}
+
+void TestPaneOutput::discardDropsWhatIsNotWritten()
+{
+    PaneOutput output(m_pane.get());
+    output.append(QStringLiteral("shown\n"));
+    output.append(QStringLiteral("dropped\n"));
+    output.discard();
+    QVERIFY(!output.hasPending());
+    QTest::qWait(3 * PaneOutput::AppendIntervalMs);
+    QCOMPARE(m_pane->toPlainText(), QStringLiteral("shown\n"));
+}
+
+QTEST_MAIN(TestPaneOutput)
+#include "tst_paneoutput.moc"
