@@ -21,7 +21,7 @@ public:
     // Written at most this often while output keeps coming; a first piece goes in at once.
     static constexpr int AppendIntervalMs = 20;
     // The most written in one go.
-    static constexpr qsizetype SliceLength = 256 * 1024;
+    static constexpr qsizetype SliceLength = 512 * 1024;
 
     explicit PaneOutput(QPlainTextEdit* pane, QObject* parent = nullptr);
 
