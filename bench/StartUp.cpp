@@ -16,6 +16,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <thread>
 
@@ -153,9 +154,9 @@ struct Launch
     double peakMiB = 0;
 };
 
-// Starts program with a runtime folder of its own (Kestrune lets one copy run per folder),
-// times it until its window is shown, then ends it.
-Launch launch(WindowWatch& watch, const char* program)
+// Starts program (with option, if any) with a runtime folder of its own (Kestrune lets one
+// copy run per folder), times it until its window is shown, then ends it.
+Launch launch(WindowWatch& watch, const char* program, const char* option)
 {
     QTemporaryDir runtime(QDir::tempPath() + QStringLiteral("/kestrune-bench-XXXXXX"));
     if (!runtime.isValid())
@@ -181,7 +182,7 @@ Launch launch(WindowWatch& watch, const char* program)
                                      O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
 
-    char* argv[] = {const_cast<char*>(program), nullptr};
+    char* argv[] = {const_cast<char*>(program), const_cast<char*>(option), nullptr};
     pid_t pid = -1;
     const Clock::time_point start = Clock::now();
     const int failed = posix_spawn(&pid, program, &actions, nullptr, argv, envp.data());
@@ -201,31 +202,48 @@ Launch launch(WindowWatch& watch, const char* program)
     if (!seen || peakKiB < 0) {
         QFile output(QString::fromStdString(log));
         output.open(QIODevice::ReadOnly);
-        throw BenchError(std::string(program) + " showed no window; it said:\n" +
-                         output.readAll().toStdString());
+        throw BenchError(std::string(program) + (option ? std::string(" ") + option : "") +
+                         " showed no window; it said:\n" + output.readAll().toStdString());
     }
     return Launch{toMs(seen->drawn - start), toMs(seen->mapped - start), peakKiB / 1024.0};
 }
 
 } // namespace
 
-StartUpSamples measureStartUp(int pairs)
+StartUpSamples measureStartUp(int rounds)
 {
     WindowWatch watch;
     StartUpSamples samples;
-    auto run = [&](const char* program, std::vector<double>& mapped, std::vector<double>& peak) {
-        const Launch launched = launch(watch, program);
-        mapped.push_back(launched.mappedMs);
-        peak.push_back(launched.peakMiB);
-        return launched.shownMs;
+    std::vector<double> textMappedMs; // taken, not reported
+
+    struct Program
+    {
+        const char* path;
+        const char* option;
+        std::vector<double>* shownMs;
+        std::vector<double>* mappedMs;
+        std::vector<double>* peakMiB;
     };
-    samples.shownMs = runInterleaved(
-        pairs, [&] { return run(KESTRUNE_BINARY, samples.mappedMs.a, samples.peakMiB.a); },
-        [&] { return run(BARE_WINDOW, samples.mappedMs.b, samples.peakMiB.b); });
-    // The warm-up pair's other figures are dropped like its times.
-    for (PairedSamples* other : {&samples.mappedMs, &samples.peakMiB}) {
-        other->a.erase(other->a.begin());
-        other->b.erase(other->b.begin());
+    const Program programs[] = {
+        {KESTRUNE_BINARY, nullptr, &samples.shownMs.a, &samples.mappedMs.a, &samples.peakMiB.a},
+        {BARE_WINDOW, nullptr, &samples.shownMs.b, &samples.mappedMs.b, &samples.peakMiB.b},
+        {BARE_WINDOW, "--chinese-text", &samples.textShownMs, &textMappedMs, &samples.textPeakMiB},
+    };
+    const int count = static_cast<int>(std::size(programs));
+
+    // Round r starts with program r % 3: each program takes each place in turn, so load that
+    // rises or falls within a round favours none of them. Round 0 is the warm-up (files and
+    // fonts into the page cache); its samples are dropped.
+    for (int round = 0; round <= rounds; ++round) {
+        for (int i = 0; i < count; ++i) {
+            const Program& program = programs[(round + i) % count];
+            const Launch launched = launch(watch, program.path, program.option);
+            if (round == 0)
+                continue;
+            program.shownMs->push_back(launched.shownMs);
+            program.mappedMs->push_back(launched.mappedMs);
+            program.peakMiB->push_back(launched.peakMiB);
+        }
     }
     return samples;
 }

@@ -194,6 +194,11 @@ int main(int argc, char* argv[])
             printSamples(options.samples, "Start-up to first frame, ms", start.shownMs);
             printSamples(options.samples, "Start-up to mapped, ms", start.mappedMs);
             printSamples(options.samples, "Peak memory, MiB", start.peakMiB);
+            const PairedSamples textShownMs{start.shownMs.a, start.textShownMs};
+            const PairedSamples textPeakMiB{start.peakMiB.a, start.textPeakMiB};
+            printSamples(options.samples, "Start-up to first frame against the text window, ms",
+                         textShownMs);
+            printSamples(options.samples, "Peak memory against the text window, MiB", textPeakMiB);
             const double timeRatio = median(ratios(start.shownMs.a, start.shownMs.b));
             const double memoryRatio = median(ratios(start.peakMiB.a, start.peakMiB.b));
             row("3 Start-up to first frame [3]", std::to_string(pairs),
@@ -203,10 +208,17 @@ int main(int argc, char* argv[])
             row("    start-up to window mapped", "", format("%.0f ms", median(start.mappedMs.a)),
                 format("%.0f ms", median(start.mappedMs.b)),
                 format("%.2fx", median(ratios(start.mappedMs.a, start.mappedMs.b))), "", "");
+            // Context, no goal: what Kestrune costs beyond showing Chinese text at all.
+            row("    against the text window [4]", "", format("%.0f ms", median(textShownMs.a)),
+                format("%.0f ms", median(textShownMs.b)),
+                format("%.2fx", median(ratios(textShownMs.a, textShownMs.b))), "", "");
             row("  Peak memory, VmHWM [3]", std::to_string(pairs),
                 format("%.1f MiB", median(start.peakMiB.a)),
                 format("%.1f MiB", median(start.peakMiB.b)), format("%.2fx", memoryRatio),
                 format("<= %.2fx", MemoryGoal), verdict(memoryRatio <= MemoryGoal));
+            row("    against the text window [4]", "", format("%.1f MiB", median(textPeakMiB.a)),
+                format("%.1f MiB", median(textPeakMiB.b)),
+                format("%.2fx", median(ratios(textPeakMiB.a, textPeakMiB.b))), "", "");
         }
 
         std::printf(
@@ -233,7 +245,13 @@ int main(int argc, char* argv[])
             "    each started with posix_spawn on the same private Xvfb with a runtime folder of\n"
             "    its own. Shown: the X server reports the first drawing into the process's\n"
             "    top-level window (DAMAGE, window picked by _NET_WM_PID); mapped: its MapNotify.\n"
-            "    Peak memory: VmHWM from /proc, 300 ms after the first frame.\n");
+            "    Peak memory: VmHWM from /proc, 300 ms after the first frame.\n"
+            "[4] Text window: bare_window --chinese-text, the same window with one QLabel\n"
+            "    \"Druid所在文件目录\" in the form's font (its eight families, 12 px), to show "
+            "what\n"
+            "    Chinese text costs by itself. Context only: the goals stay against the bare\n"
+            "    window. All three programs run in each round, in an order that rotates from\n"
+            "    round to round (one warm-up round dropped); ratios are taken within a round.\n");
         return 0;
     } catch (const BenchError& error) {
         std::fflush(stdout);
