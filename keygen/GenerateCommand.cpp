@@ -16,6 +16,15 @@ const char EmptyPathMessage[] = "请先指定druid-xxxx.jar 文件路径";
 const char PipeFailedMessage[] = "Can not create pipe!";
 const char ProcessFailedMessage[] = "can not create process";
 
+// A field without a value found keeps its text. A long value shows from its start.
+void showValue(QLineEdit* field, const std::optional<QString>& value)
+{
+    if (!value)
+        return;
+    field->setText(*value);
+    field->setCursorPosition(0);
+}
+
 } // namespace
 
 GenerateCommand::GenerateCommand(const GenerateFields& fields, MessageSink showMessage,
@@ -99,12 +108,9 @@ void GenerateCommand::takeValues()
     m_finishing = false;
     // Values come from the tool's standard output only: the errors are shown afterwards.
     const ExtractedValues values = ExtractValues(m_fields.pane->document()->toRawText());
-    if (values.privateKey)
-        m_fields.privateKey->setText(*values.privateKey);
-    if (values.publicKey)
-        m_fields.publicKey->setText(*values.publicKey);
-    if (values.password)
-        m_fields.encryptedPassword->setText(*values.password);
+    showValue(m_fields.privateKey, values.privateKey);
+    showValue(m_fields.publicKey, values.publicKey);
+    showValue(m_fields.encryptedPassword, values.password);
 
     if (!m_errorOutput.isEmpty()) {
         const bool needsBreak = !m_fields.pane->document()->lastBlock().text().isEmpty();
