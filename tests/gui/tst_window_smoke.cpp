@@ -1,0 +1,199 @@
+#include "XSession.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTest>
+
+namespace {
+
+const QString MainWindowName = QStringLiteral("^Kestrune1\\.0$");
+// Message boxes carry the bare program name.
+const QString MessageBoxName = QStringLiteral("^Kestrune$");
+constexpr QSize DesignSize(474, 451);
+// Exit, on the form itself.
+constexpr QPoint ExitButton(367 + 75 / 2, 399 + 25 / 2);
+
+constexpr int WindowTimeoutMs = 30000;
+constexpr int ExitTimeoutMs = 10000;
+
+} // namespace
+
+// The built program on a real X server: its window, single-instance start and looks.
+class TestWindowSmoke : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+
+    void opensOneCentredWindowOfDesignSize();
+    void secondCopyEndsAndLeavesTheFirstAlone();
+    void windowIsDrawn();
+
+private:
+    // Starts a copy of the program with the given runtime folder; nullptr when it cannot.
+    StartedProgram* startProgram(const QString& runtimeDir);
+    QString describe(StartedProgram* program) const;
+
+    XSession m_x;
+    std::vector<std::unique_ptr<StartedProgram>> m_programs;
+};
+
+void TestWindowSmoke::initTestCase()
+{
+    QVERIFY2(m_x.start(), qPrintable(m_x.lastError()));
+    QVERIFY(QDir().mkpath(QStringLiteral(KESTRUNE_ARTIFACTS_DIR)));
+    // Centring is judged against this size.
+    const ToolRun screen =
+        m_x.run(QStringLiteral("xdotool"), {QStringLiteral("getdisplaygeometry")});
+    QVERIFY2(screen.ok(), qPrintable(screen.describe()));
+    QCOMPARE(screen.out.trimmed(), QByteArray("1280 1024"));
+}
+
+void TestWindowSmoke::cleanup()
+{
+    if (QTest::currentTestFailed()) {
+        const QString picture =
+            QDir(QStringLiteral(KESTRUNE_ARTIFACTS_DIR))
+                .filePath(QStringLiteral("tst_window_smoke-%1-failure.png")
+                              .arg(QString::fromLatin1(QTest::currentTestFunction())));
+        if (m_x.screenshot(QStringLiteral("root"), picture))
+            qInfo("screen at the failure: %s", qPrintable(picture));
+        for (const auto& program : m_programs)
+            qInfo("program printed: %s", qPrintable(program->output()));
+    }
+    m_programs.clear();
+}
+
+StartedProgram* TestWindowSmoke::startProgram(const QString& runtimeDir)
+{
+    m_programs.push_back(
+        std::make_unique<StartedProgram>(m_x, QStringLiteral(KESTRUNE_BINARY), runtimeDir));
+    StartedProgram* program = m_programs.back().get();
+    if (!program->start())
+        return nullptr;
+    return program;
+}
+
+QString TestWindowSmoke::describe(StartedProgram* program) const
+{
+    return QStringLiteral("%1; the program printed: %2").arg(m_x.lastError(), program->output());
+}
+
+void TestWindowSmoke::opensOneCentredWindowOfDesignSize()
+{
+    PrivateRuntimeDir runtime;
+    QVERIFY(runtime.isValid());
+    StartedProgram* program = startProgram(runtime.path());
+    QVERIFY2(program, KESTRUNE_BINARY " could not be started");
+
+    const QString window = m_x.waitForWindow(MainWindowName, WindowTimeoutMs, &program->process());
+    QVERIFY2(!window.isEmpty(), qPrintable(describe(program)));
+    const std::optional<QRect> geometry = m_x.geometry(window);
+    QVERIFY2(geometry, qPrintable(m_x.lastError()));
+
+    // Client size in pixels, as laid out; there is no frame without a window manager.
+    QCOMPARE(geometry->size(), DesignSize);
+    const double centreX = geometry->x() + geometry->width() / 2.0;
+    const double centreY = geometry->y() + geometry->height() / 2.0;
+    QVERIFY2(qAbs(centreX - XSession::ScreenSize.width() / 2.0) <= 3 &&
+                 qAbs(centreY - XSession::ScreenSize.height() / 2.0) <= 3,
+             qPrintable(QStringLiteral("window at %1,%2 %3x%4 is not centred on the screen")
+                            .arg(geometry->x())
+                            .arg(geometry->y())
+                            .arg(geometry->width())
+                            .arg(geometry->height())));
+
+    // Nothing else is shown at start, such as a complaint about the program's style.
+    const std::optional<QStringList> boxes = m_x.visibleWindows(MessageBoxName);
+    QVERIFY2(boxes, qPrintable(m_x.lastError()));
+    QVERIFY2(boxes->isEmpty(), qPrintable(QStringLiteral("a message box is open at start: %1")
+                                              .arg(boxes->join(QLatin1Char(' ')))));
+}
+
+void TestWindowSmoke::secondCopyEndsAndLeavesTheFirstAlone()
+{
+    PrivateRuntimeDir runtime;
+    QVERIFY(runtime.isValid());
+    StartedProgram* first = startProgram(runtime.path());
+    QVERIFY2(first, KESTRUNE_BINARY " could not be started");
+    const QString window = m_x.waitForWindow(MainWindowName, WindowTimeoutMs, &first->process());
+    QVERIFY2(!window.isEmpty(), qPrintable(describe(first)));
+    const std::optional<QStringList> before = m_x.visibleWindows(QStringLiteral(".*"));
+    QVERIFY2(before, qPrintable(m_x.lastError()));
+
+    StartedProgram* second = startProgram(runtime.path());
+    QVERIFY2(second, KESTRUNE_BINARY " could not be started a second time");
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY2(second->waitForExit(ExitTimeoutMs),
+             qPrintable(QStringLiteral("the second copy still runs after %1 ms; it printed: %2")
+                            .arg(ExitTimeoutMs)
+                            .arg(second->output())));
+    qInfo("second copy ended after %lld ms", clock.elapsed());
+    QCOMPARE(second->process().exitStatus(), QProcess::NormalExit);
+    QCOMPARE(second->process().exitCode(), 0);
+
+    // The same windows as before: none added, the first one still there.
+    const std::optional<QStringList> after = m_x.visibleWindows(QStringLiteral(".*"));
+    QVERIFY2(after, qPrintable(m_x.lastError()));
+    QCOMPARE(*after, *before);
+    QCOMPARE(first->process().state(), QProcess::Running);
+    QCOMPARE(m_x.waitForWindow(MainWindowName, WindowTimeoutMs, &first->process()), window);
+
+    // The first one still answers: Exit ends it cleanly and lets go of the lock.
+    QVERIFY2(m_x.click(window, ExitButton), qPrintable(m_x.lastError()));
+    QVERIFY2(
+        first->waitForExit(ExitTimeoutMs),
+        qPrintable(QStringLiteral("Exit did not end the program within %1 ms").arg(ExitTimeoutMs)));
+    QCOMPARE(first->process().exitStatus(), QProcess::NormalExit);
+    QCOMPARE(first->process().exitCode(), 0);
+    QVERIFY2(m_x.waitForNoWindow(MainWindowName, WindowTimeoutMs), qPrintable(m_x.lastError()));
+
+    StartedProgram* third = startProgram(runtime.path());
+    QVERIFY2(third, KESTRUNE_BINARY " could not be started again");
+    QVERIFY2(!m_x.waitForWindow(MainWindowName, WindowTimeoutMs, &third->process()).isEmpty(),
+             qPrintable(describe(third)));
+}
+
+void TestWindowSmoke::windowIsDrawn()
+{
+    PrivateRuntimeDir runtime;
+    QVERIFY(runtime.isValid());
+    StartedProgram* program = startProgram(runtime.path());
+    QVERIFY2(program, KESTRUNE_BINARY " could not be started");
+    const QString window = m_x.waitForWindow(MainWindowName, WindowTimeoutMs, &program->process());
+    QVERIFY2(!window.isEmpty(), qPrintable(describe(program)));
+
+    const QString picture = QDir(QStringLiteral(KESTRUNE_ARTIFACTS_DIR))
+                                .filePath(QStringLiteral("kestrune-window.png"));
+    // Mapped is not yet drawn: a picture of an unpainted window is one flat colour.
+    int colours = 0;
+    QByteArray size;
+    ToolRun identify;
+    const bool drawn = QTest::qWaitFor(
+        [&] {
+            if (!m_x.screenshot(window, picture))
+                return false;
+            identify = m_x.run(QStringLiteral("identify"),
+                               {QStringLiteral("-format"), QStringLiteral("%w %h %k"), picture});
+            const QList<QByteArray> fields = identify.out.trimmed().split(' ');
+            if (!identify.ok() || fields.size() != 3)
+                return false;
+            size = fields[0] + ' ' + fields[1];
+            colours = fields[2].toInt();
+            // Text, borders and gradients give hundreds; a blank window gives one.
+            return colours >= 64;
+        },
+        WindowTimeoutMs);
+    QVERIFY2(identify.ok(),
+             qPrintable(m_x.lastError() + QStringLiteral("; ") + identify.describe()));
+    QCOMPARE(size, QByteArray("474 451"));
+    QVERIFY2(drawn,
+             qPrintable(QStringLiteral("the window picture has only %1 colours").arg(colours)));
+    qInfo("window picture: %s", qPrintable(picture));
+}
+
+QTEST_GUILESS_MAIN(TestWindowSmoke)
+#include "tst_window_smoke.moc"
