@@ -14,9 +14,5 @@ fi
 
 cmake -S . -B "$build" "${options[@]}"
 cmake --build "$build" -j2
-# Real-window tests need an X server; give them a private one when there is none.
-if [ -z "${DISPLAY:-}" ]; then
-  xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir "$build" --output-on-failure
-else
-  ctest --test-dir "$build" --output-on-failure
-fi
+# Headless: the real-window tests start a private X server of their own.
+ctest --test-dir "$build" --output-on-failure
