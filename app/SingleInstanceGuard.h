@@ -24,8 +24,6 @@ public:
 
     Result acquire();
 
-    QString lockFilePath() const { return m_path; }
-
 private:
     QString m_path;
     std::unique_ptr<QLockFile> m_lock;
