@@ -9,7 +9,6 @@
 void setUpApplication(QApplication& app)
 {
     app.setApplicationName(QString::fromLatin1(ApplicationTitle));
-    app.setApplicationVersion(QStringLiteral("1.0"));
 }
 
 bool trySetStyle(QApplication& app, const QString& styleName)

@@ -30,14 +30,18 @@ void PaneOutput::appendNow(const QString& text)
 {
     m_timer.stop();
     write(m_pending.sliced(m_written) + text);
-    m_pending.clear();
-    m_written = 0;
+    clearPending();
     m_sinceLastWrite.start();
 }
 
 void PaneOutput::discard()
 {
     m_timer.stop();
+    clearPending();
+}
+
+void PaneOutput::clearPending()
+{
     m_pending.clear();
     m_written = 0;
 }
@@ -56,8 +60,7 @@ void PaneOutput::writeSlice()
         m_timer.start(0); // let the window handle its events, then go on
         return;
     }
-    m_pending.clear();
-    m_written = 0;
+    clearPending();
     emit drained();
 }
 

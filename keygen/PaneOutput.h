@@ -38,6 +38,7 @@ signals:
 
 private:
     void writeSlice();
+    void clearPending();
     void write(const QString& text);
 
     QPlainTextEdit* m_pane;

@@ -63,40 +63,32 @@ public final class ConfigTools {
     }
 
     private static void normal(String[] args) throws Exception {
-        if (args.length == 0) {
-            write(OUT, "no password given\n");
-            return;
-        }
         KeyPairGenerator generator = KeyPairGenerator.getInstance("RSA");
         generator.initialize(512);
-        KeyPair pair = generator.generateKeyPair();
-
-        // The tool encrypts with the private key so that whoever holds the public key can
-        // decrypt; a password over 53 UTF-8 bytes does not fit one 512-bit block and the
-        // cipher throws, which is left to escape just as the real tool lets it.
-        Cipher cipher = Cipher.getInstance("RSA/ECB/PKCS1Padding");
-        cipher.init(Cipher.ENCRYPT_MODE, pair.getPrivate());
-        byte[] encrypted = cipher.doFinal(args[0].getBytes(StandardCharsets.UTF_8));
-
-        Base64.Encoder base64 = Base64.getEncoder();
-        write(OUT, "privateKey:" + base64.encodeToString(pair.getPrivate().getEncoded()) + "\n");
-        write(OUT, "publicKey:" + base64.encodeToString(pair.getPublic().getEncoded()) + "\n");
-        write(OUT, "password:" + base64.encodeToString(encrypted) + "\n");
+        printKeysAndPassword(args, generator);
     }
 
     // Like normal, but the key pair comes from a fixed seed: every run does the same work and
     // prints the same genuine pair, so its run time is steady enough to time against.
     private static void seeded(String[] args) throws Exception {
-        if (args.length == 0) {
-            write(OUT, "no password given\n");
-            return;
-        }
         SecureRandom random = SecureRandom.getInstance("SHA1PRNG");
         random.setSeed(SEED); // before any output is drawn, so it replaces the system seed
         KeyPairGenerator generator = KeyPairGenerator.getInstance("RSA");
         generator.initialize(512, random);
+        printKeysAndPassword(args, generator);
+    }
+
+    private static void printKeysAndPassword(String[] args, KeyPairGenerator generator)
+            throws Exception {
+        if (args.length == 0) {
+            write(OUT, "no password given\n");
+            return;
+        }
         KeyPair pair = generator.generateKeyPair();
 
+        // The tool encrypts with the private key so that whoever holds the public key can
+        // decrypt; a password over 53 UTF-8 bytes does not fit one 512-bit block and the
+        // cipher throws, which is left to escape just as the real tool lets it.
         Cipher cipher = Cipher.getInstance("RSA/ECB/PKCS1Padding");
         cipher.init(Cipher.ENCRYPT_MODE, pair.getPrivate());
         byte[] encrypted = cipher.doFinal(args[0].getBytes(StandardCharsets.UTF_8));
