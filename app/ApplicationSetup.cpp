@@ -1,14 +1,35 @@
 #include "ApplicationSetup.h"
 
+#include "BuildSettings.h"
 #include "PlainMessage.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QIcon>
 #include <QStyleFactory>
+
+namespace {
+
+// Window and taskbar sizes; larger ones are for file managers and come from the icon theme.
+constexpr int WindowIconSizes[] = {16, 24, 32, 48, 64, 128};
+
+} // namespace
+
+QIcon applicationIcon()
+{
+    QIcon icon;
+    for (const int size : WindowIconSizes)
+        icon.addFile(QStringLiteral(":/icons/kestrune-%1.png").arg(size), QSize(size, size));
+    return icon;
+}
 
 void setUpApplication(QApplication& app)
 {
     app.setApplicationName(QString::fromLatin1(ApplicationTitle));
+    app.setApplicationVersion(QString::fromLatin1(SoftVersion));
+    // Lets Wayland compositors and docks tie the window to the installed desktop entry.
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(DesktopEntryName));
+    app.setWindowIcon(applicationIcon());
 }
 
 bool trySetStyle(QApplication& app, const QString& styleName)

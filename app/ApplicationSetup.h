@@ -3,6 +3,7 @@
 #include <QString>
 
 class QApplication;
+class QIcon;
 
 // The program's title: the caption of every message box and the name of its lock.
 inline constexpr char ApplicationTitle[] = "Kestrune";
@@ -10,7 +11,13 @@ inline constexpr char ApplicationTitle[] = "Kestrune";
 // The look the program is designed in.
 inline constexpr char DefaultStyleName[] = "Sapphire Kamri";
 
-// Gives the application its title.
+// The name of the installed desktop entry, without ".desktop".
+inline constexpr char DesktopEntryName[] = "kestrune";
+
+// The program's icon in the sizes a window and a taskbar use.
+QIcon applicationIcon();
+
+// Gives the application its title, version, desktop entry and icon.
 void setUpApplication(QApplication& app);
 
 // Applies a style stored in the program's resources. When there is no style of that name,

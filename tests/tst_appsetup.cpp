@@ -3,6 +3,8 @@
 #include "Unit1.h"
 
 #include <QApplication>
+#include <QIcon>
+#include <QImage>
 #include <QPushButton>
 #include <QTest>
 
@@ -14,6 +16,7 @@ private slots:
     void cleanup();
     void namedStyleApplies();
     void missingStyleIsReportedAndStartGoesOn();
+    void windowCarriesTheProgramIcon();
 };
 
 void TestAppSetup::cleanup()
@@ -46,6 +49,25 @@ void TestAppSetup::missingStyleIsReportedAndStartGoesOn()
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QCOMPARE(form.windowTitle(), QStringLiteral("Kestrune1.0"));
     QCOMPARE(QCoreApplication::applicationName(), QStringLiteral("Kestrune"));
+}
+
+void TestAppSetup::windowCarriesTheProgramIcon()
+{
+    setUpApplication(*qApp);
+    QCOMPARE(QGuiApplication::desktopFileName(), QStringLiteral("kestrune"));
+
+    TForm1 form;
+    const QList<QSize> sizes = form.windowIcon().availableSizes();
+    for (const int size : {16, 24, 32, 48, 64, 128}) {
+        const QString name = QStringLiteral(":/icons/kestrune-%1.png").arg(size);
+        QVERIFY2(sizes.contains(QSize(size, size)), qPrintable(name));
+        // Built in and drawn for that size: the key in the middle is opaque, the rounded
+        // corner is not.
+        const QImage image(name);
+        QCOMPARE(image.size(), QSize(size, size));
+        QCOMPARE(qAlpha(image.pixel(size / 2, size / 2)), 255);
+        QVERIFY2(qAlpha(image.pixel(0, 0)) < 255, qPrintable(name));
+    }
 }
 
 QTEST_MAIN(TestAppSetup)

@@ -164,7 +164,7 @@ void TForm1::createControls()
 
     PageControl1->setCurrentWidget(TabSheet1);
 
-    Edit_SoftVer = new QLineEdit(QStringLiteral("1.0"), this);
+    Edit_SoftVer = new QLineEdit(QString::fromLatin1(SoftVersion), this);
     Edit_SoftVer->setObjectName(QStringLiteral("Edit_SoftVer"));
     Edit_SoftVer->setGeometry(16, 403, 121, 20);
     Edit_SoftVer->hide();
