@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QRegularExpression>
+#include <QSettings>
 #include <QTest>
 
 namespace {
@@ -30,6 +32,7 @@ private slots:
     void opensOneCentredWindowOfDesignSize();
     void secondCopyEndsAndLeavesTheFirstAlone();
     void windowIsDrawn();
+    void windowCarriesIconAndDesktopEntryClass();
 
 private:
     // Starts a copy of the program with the given runtime folder; nullptr when it cannot.
@@ -193,6 +196,44 @@ void TestWindowSmoke::windowIsDrawn()
     QVERIFY2(drawn,
              qPrintable(QStringLiteral("the window picture has only %1 colours").arg(colours)));
     qInfo("window picture: %s", qPrintable(picture));
+}
+
+// What a taskbar or dock reads: the icon in the window's own sizes, and the window class that
+// ties the window to the installed desktop entry.
+void TestWindowSmoke::windowCarriesIconAndDesktopEntryClass()
+{
+    QSettings entry(QStringLiteral(KESTRUNE_DESKTOP_ENTRY), QSettings::IniFormat);
+    const QString entryClass =
+        entry.value(QStringLiteral("Desktop Entry/StartupWMClass")).toString();
+    QVERIFY2(!entryClass.isEmpty(), KESTRUNE_DESKTOP_ENTRY " names no StartupWMClass");
+
+    PrivateRuntimeDir runtime;
+    QVERIFY(runtime.isValid());
+    StartedProgram* program = startProgram(runtime.path());
+    QVERIFY2(program, KESTRUNE_BINARY " could not be started");
+    const QString window = m_x.waitForWindow(MainWindowName, WindowTimeoutMs, &program->process());
+    QVERIFY2(!window.isEmpty(), qPrintable(describe(program)));
+
+    const ToolRun props =
+        m_x.run(QStringLiteral("xprop"), {QStringLiteral("-id"), window, QStringLiteral("WM_CLASS"),
+                                          QStringLiteral("_NET_WM_ICON")});
+    QVERIFY2(props.ok(), qPrintable(props.describe()));
+    const QString text = QString::fromUtf8(props.out);
+
+    // WM_CLASS(STRING) = "<instance>", "<class>"
+    static const QRegularExpression classLine(
+        QStringLiteral(R"re(WM_CLASS\(STRING\) = "([^"]*)", "([^"]*)")re"));
+    const QRegularExpressionMatch wmClass = classLine.match(text);
+    QVERIFY2(wmClass.hasMatch(), qPrintable(text.left(200)));
+    QCOMPARE(wmClass.captured(2), entryClass);
+
+    static const QRegularExpression iconLine(QStringLiteral(R"(Icon \((\d+) x (\d+)\))"));
+    QList<int> sizes;
+    for (const QRegularExpressionMatch& icon : iconLine.globalMatch(text)) {
+        QCOMPARE(icon.captured(1), icon.captured(2));
+        sizes.append(icon.captured(1).toInt());
+    }
+    QCOMPARE(sizes, (QList<int>{16, 24, 32, 48, 64, 128}));
 }
 
 QTEST_GUILESS_MAIN(TestWindowSmoke)
