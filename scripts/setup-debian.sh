@@ -8,6 +8,7 @@ packages=(
   openjdk-17-jdk-headless                   # Java runtime; the JDK builds the tests' key tool double
   fonts-noto-cjk                            # Chinese text in the window
   xvfb xdotool xclip x11-utils imagemagick  # real-window tests and screenshots
+  desktop-file-utils                        # checks the installed desktop entry
 )
 
 missing=()

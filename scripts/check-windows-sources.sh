@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# What can be checked of the Windows build on Debian, where there is no Qt for Windows:
+#  - every source compiles for Windows with MinGW-w64 (syntax and warnings only, against the
+#    system's Qt headers), so the Windows-only branches are never left uncompiled;
+#  - the resource script (icon and version) compiles with windres.
+# Linking, windeployqt and running the program need Windows and a Qt for Windows; see README.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+packages=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev)
+missing=()
+for package in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
+    missing+=("$package")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  $sudo apt-get update -q >/dev/null
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+# Configuring makes the generated headers and the resource script; nothing is built.
+build=build-windows-check
+cmake -S . -B "$build" -DKESTRUNE_BUILD_TESTS=OFF >/dev/null
+
+qt=/usr/include/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/qt6
+status=0
+for source in keygen/*.cpp ui/*.cpp app/*.cpp; do
+  # -Wno-attributes: the Linux headers' export markers do not match a Windows Qt's.
+  if ! x86_64-w64-mingw32-g++-posix -std=c++20 -fsyntax-only -Wall -Wextra -Werror -Wno-attributes \
+    -DUNICODE -D_UNICODE -I"$qt" -I"$qt/QtCore" -I"$qt/QtGui" -I"$qt/QtWidgets" \
+    -Ikeygen -Iui -Iapp -I"$build/keygen" -I"$build/ui" "$source"; then
+    echo "check-windows-sources: $source does not compile for Windows" >&2
+    status=1
+  fi
+done
+
+x86_64-w64-mingw32-windres "$build/app/kestrune.rc" -O coff -o "$build/kestrune.res.o" ||
+  { echo "check-windows-sources: the resource script does not compile" >&2; status=1; }
+
+[ $status -eq 0 ] && echo "check-windows-sources: every source and the resource script compile for Windows"
+exit $status
