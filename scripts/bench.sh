@@ -7,12 +7,7 @@ cd "$(dirname "$0")/.."
 bash scripts/setup-debian.sh
 
 # The start-up figure watches the X server for the window's first drawing.
-if ! dpkg-query -W -f='${Status}' libxcb-damage0-dev 2>/dev/null | grep -q "install ok installed"; then
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  $sudo apt-get update -q
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends libxcb-damage0-dev
-fi
+bash scripts/install-missing.sh libxcb-damage0-dev
 
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DKESTRUNE_BUILD_TESTS=OFF \
   -DKESTRUNE_BUILD_BENCH=ON >/dev/null

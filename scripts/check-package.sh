@@ -26,8 +26,13 @@ cleanup() {
 }
 trap cleanup EXIT
 
+bash scripts/install-missing.sh lintian desktop-file-utils
+
 # --- The package file ----------------------------------------------------------------------
 deb=$(bash scripts/package.sh | tail -n 1)
+# Debian's own checks of a package: policy, file layout, compression, desktop entry.
+lintian --fail-on error,warning "$deb" 2> >(grep -v "running with root privileges" >&2) ||
+  fail "lintian finds faults in $deb"
 version=$(sed -n 's/^project(Kestrune VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 arch=$(dpkg --print-architecture)
 [ "$(basename "$deb")" = "kestrune_${version}_${arch}.deb" ] ||
@@ -40,6 +45,9 @@ for needed in libqt6widgets6 libqt6gui6 libqt6core6 fonts-noto-cjk; do
 done
 grep -q "default-jre-headless" <<<"$(field Recommends)" ||
   fail "Recommends lacks a Java runtime: $(field Recommends)"
+changelog_version=$(sed -n '1s/^kestrune (\([^)]*\)).*/\1/p' packaging/debian/changelog)
+[ "$changelog_version" = "$version" ] ||
+  fail "the newest entry of packaging/debian/changelog is $changelog_version, not $version"
 
 # The same files as `cmake --install` puts under a prefix, and the ones a user needs.
 cmake --install build-package --prefix "$scratch/prefix/usr" >/dev/null
@@ -48,6 +56,7 @@ dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | sort >"$scratch/packaged"
 diff -u "$scratch/installed" "$scratch/packaged" || fail "the package and cmake --install differ"
 for file in ./usr/bin/kestrune ./usr/share/applications/kestrune.desktop \
   ./usr/share/icons/hicolor/scalable/apps/kestrune.svg ./usr/share/man/man1/kestrune.1.gz \
+  ./usr/share/doc/kestrune/copyright ./usr/share/doc/kestrune/changelog.gz \
   ./usr/share/icons/hicolor/{16x16,24x24,32x32,48x48,64x64,128x128,256x256}/apps/kestrune.png; do
   grep -qxF "$file" "$scratch/packaged" || fail "the package lacks $file"
 done
