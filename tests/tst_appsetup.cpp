@@ -47,7 +47,7 @@ void TestAppSetup::missingStyleIsReportedAndStartGoesOn()
     TForm1 form;
     form.showCentred();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QCOMPARE(form.windowTitle(), QStringLiteral("Kestrune1.0"));
+    QCOMPARE(form.windowTitle(), QStringLiteral("Kestrune" KESTRUNE_PROJECT_VERSION));
     QCOMPARE(QCoreApplication::applicationName(), QStringLiteral("Kestrune"));
 }
 

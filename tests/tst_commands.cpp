@@ -151,7 +151,7 @@ void TestCommands::updateOpensTheMakersPage()
 
     QCOMPARE(catcher.urls.size(), 1);
     QCOMPARE(catcher.urls.first().toString(),
-             QStringLiteral("http://www.vornell.com/?v=Vornell1.0"));
+             QStringLiteral("http://www.vornell.com/?v=Vornell" KESTRUNE_PROJECT_VERSION));
     QCOMPARE(m_messages, QStringList()); // nothing is said either way
 }
 

@@ -73,7 +73,8 @@ void TestForm::controls_data()
     row("Button6", "GroupBox1", {378, 190, 75, 25}, "复制");
     row("Label2", "GroupBox1", {16, 218, 48, 12}, "加密内容");
     row("Memo1", "GroupBox1", {16, 234, 437, 113}, "");
-    row("Edit_SoftVer", "Form1", {16, 403, 121, 20}, "1.0", false);
+    // The project version, which the package carries too.
+    row("Edit_SoftVer", "Form1", {16, 403, 121, 20}, KESTRUNE_PROJECT_VERSION, false);
     row("Button2", "Form1", {277, 399, 75, 25}, "软件更新");
     row("Button1", "Form1", {367, 399, 75, 25}, "退出");
 }
@@ -141,7 +142,7 @@ void TestForm::labelsNameTheirEdits()
 
 void TestForm::windowAndTabs()
 {
-    QCOMPARE(m_form->windowTitle(), QStringLiteral("Kestrune1.0"));
+    QCOMPARE(m_form->windowTitle(), QStringLiteral("Kestrune" KESTRUNE_PROJECT_VERSION));
     QCOMPARE(m_form->size(), QSize(474, 451));
     QCOMPARE(m_form->minimumSize(), m_form->maximumSize()); // not resizable
     QVERIFY(!(m_form->windowFlags() & Qt::WindowMaximizeButtonHint));

@@ -3,12 +3,16 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
 namespace {
 
-const QString MainWindowName = QStringLiteral("^Kestrune1\\.0$");
+const QString MainWindowName =
+    QLatin1Char('^') +
+    QRegularExpression::escape(QStringLiteral("Kestrune" KESTRUNE_PROJECT_VERSION)) +
+    QLatin1Char('$');
 // The copy confirmation, like every message box, carries the bare program name.
 const QString MessageBoxName = QStringLiteral("^Kestrune$");
 

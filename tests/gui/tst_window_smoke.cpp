@@ -8,7 +8,10 @@
 
 namespace {
 
-const QString MainWindowName = QStringLiteral("^Kestrune1\\.0$");
+const QString MainWindowName =
+    QLatin1Char('^') +
+    QRegularExpression::escape(QStringLiteral("Kestrune" KESTRUNE_PROJECT_VERSION)) +
+    QLatin1Char('$');
 // Message boxes carry the bare program name.
 const QString MessageBoxName = QStringLiteral("^Kestrune$");
 constexpr QSize DesignSize(474, 451);
