@@ -1,6 +1,5 @@
 #include "ApplicationSetup.h"
 
-#include "BuildSettings.h"
 #include "PlainMessage.h"
 
 #include <QApplication>
@@ -10,7 +9,7 @@
 
 namespace {
 
-// Window and taskbar sizes; larger ones are for file managers and come from the icon theme.
+// The bitmaps built in (app/CMakeLists.txt), smallest first as window managers list them.
 constexpr int WindowIconSizes[] = {16, 24, 32, 48, 64, 128};
 
 } // namespace
@@ -26,7 +25,6 @@ QIcon applicationIcon()
 void setUpApplication(QApplication& app)
 {
     app.setApplicationName(QString::fromLatin1(ApplicationTitle));
-    app.setApplicationVersion(QString::fromLatin1(SoftVersion));
     // Lets Wayland compositors and docks tie the window to the installed desktop entry.
     QGuiApplication::setDesktopFileName(QString::fromLatin1(DesktopEntryName));
     app.setWindowIcon(applicationIcon());

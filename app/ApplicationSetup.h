@@ -17,7 +17,7 @@ inline constexpr char DesktopEntryName[] = "kestrune";
 // The program's icon in the sizes a window and a taskbar use.
 QIcon applicationIcon();
 
-// Gives the application its title, version, desktop entry and icon.
+// Gives the application its title, desktop entry and icon.
 void setUpApplication(QApplication& app);
 
 // Applies a style stored in the program's resources. When there is no style of that name,

@@ -1,20 +1,13 @@
+#include "ProgramWindows.h"
 #include "XSession.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
 namespace {
-
-const QString MainWindowName =
-    QLatin1Char('^') +
-    QRegularExpression::escape(QStringLiteral("Kestrune" KESTRUNE_PROJECT_VERSION)) +
-    QLatin1Char('$');
-// The copy confirmation, like every message box, carries the bare program name.
-const QString MessageBoxName = QStringLiteral("^Kestrune$");
 
 // Controls in window-client pixels. Under the program's style the first page puts the group
 // box at (1, 30), below the tab row; its controls sit at their designed places inside it.

@@ -1,3 +1,4 @@
+#include "ProgramWindows.h"
 #include "XSession.h"
 
 #include <QDir>
@@ -8,12 +9,6 @@
 
 namespace {
 
-const QString MainWindowName =
-    QLatin1Char('^') +
-    QRegularExpression::escape(QStringLiteral("Kestrune" KESTRUNE_PROJECT_VERSION)) +
-    QLatin1Char('$');
-// Message boxes carry the bare program name.
-const QString MessageBoxName = QStringLiteral("^Kestrune$");
 constexpr QSize DesignSize(474, 451);
 // Exit, on the form itself.
 constexpr QPoint ExitButton(367 + 75 / 2, 399 + 25 / 2);
@@ -40,10 +35,14 @@ private slots:
 private:
     // Starts a copy of the program with the given runtime folder; nullptr when it cannot.
     StartedProgram* startProgram(const QString& runtimeDir);
+    // Starts a copy and waits for its main window: the window's id, or empty with the reason
+    // in m_failure.
+    QString openWindow(const QString& runtimeDir, StartedProgram** started = nullptr);
     QString describe(StartedProgram* program) const;
 
     XSession m_x;
     std::vector<std::unique_ptr<StartedProgram>> m_programs;
+    QString m_failure;
 };
 
 void TestWindowSmoke::initTestCase()
@@ -82,6 +81,21 @@ StartedProgram* TestWindowSmoke::startProgram(const QString& runtimeDir)
     return program;
 }
 
+QString TestWindowSmoke::openWindow(const QString& runtimeDir, StartedProgram** started)
+{
+    StartedProgram* program = startProgram(runtimeDir);
+    if (started)
+        *started = program;
+    if (!program) {
+        m_failure = QStringLiteral(KESTRUNE_BINARY " could not be started");
+        return {};
+    }
+    const QString window = m_x.waitForWindow(MainWindowName, WindowTimeoutMs, &program->process());
+    if (window.isEmpty())
+        m_failure = describe(program);
+    return window;
+}
+
 QString TestWindowSmoke::describe(StartedProgram* program) const
 {
     return QStringLiteral("%1; the program printed: %2").arg(m_x.lastError(), program->output());
@@ -91,11 +105,8 @@ void TestWindowSmoke::opensOneCentredWindowOfDesignSize()
 {
     PrivateRuntimeDir runtime;
     QVERIFY(runtime.isValid());
-    StartedProgram* program = startProgram(runtime.path());
-    QVERIFY2(program, KESTRUNE_BINARY " could not be started");
-
-    const QString window = m_x.waitForWindow(MainWindowName, WindowTimeoutMs, &program->process());
-    QVERIFY2(!window.isEmpty(), qPrintable(describe(program)));
+    const QString window = openWindow(runtime.path());
+    QVERIFY2(!window.isEmpty(), qPrintable(m_failure));
     const std::optional<QRect> geometry = m_x.geometry(window);
     QVERIFY2(geometry, qPrintable(m_x.lastError()));
 
@@ -122,10 +133,9 @@ void TestWindowSmoke::secondCopyEndsAndLeavesTheFirstAlone()
 {
     PrivateRuntimeDir runtime;
     QVERIFY(runtime.isValid());
-    StartedProgram* first = startProgram(runtime.path());
-    QVERIFY2(first, KESTRUNE_BINARY " could not be started");
-    const QString window = m_x.waitForWindow(MainWindowName, WindowTimeoutMs, &first->process());
-    QVERIFY2(!window.isEmpty(), qPrintable(describe(first)));
+    StartedProgram* first = nullptr;
+    const QString window = openWindow(runtime.path(), &first);
+    QVERIFY2(!window.isEmpty(), qPrintable(m_failure));
     const std::optional<QStringList> before = m_x.visibleWindows(QStringLiteral(".*"));
     QVERIFY2(before, qPrintable(m_x.lastError()));
 
@@ -157,20 +167,15 @@ void TestWindowSmoke::secondCopyEndsAndLeavesTheFirstAlone()
     QCOMPARE(first->process().exitCode(), 0);
     QVERIFY2(m_x.waitForNoWindow(MainWindowName, WindowTimeoutMs), qPrintable(m_x.lastError()));
 
-    StartedProgram* third = startProgram(runtime.path());
-    QVERIFY2(third, KESTRUNE_BINARY " could not be started again");
-    QVERIFY2(!m_x.waitForWindow(MainWindowName, WindowTimeoutMs, &third->process()).isEmpty(),
-             qPrintable(describe(third)));
+    QVERIFY2(!openWindow(runtime.path()).isEmpty(), qPrintable(m_failure));
 }
 
 void TestWindowSmoke::windowIsDrawn()
 {
     PrivateRuntimeDir runtime;
     QVERIFY(runtime.isValid());
-    StartedProgram* program = startProgram(runtime.path());
-    QVERIFY2(program, KESTRUNE_BINARY " could not be started");
-    const QString window = m_x.waitForWindow(MainWindowName, WindowTimeoutMs, &program->process());
-    QVERIFY2(!window.isEmpty(), qPrintable(describe(program)));
+    const QString window = openWindow(runtime.path());
+    QVERIFY2(!window.isEmpty(), qPrintable(m_failure));
 
     const QString picture = QDir(QStringLiteral(KESTRUNE_ARTIFACTS_DIR))
                                 .filePath(QStringLiteral("kestrune-window.png"));
@@ -212,10 +217,8 @@ void TestWindowSmoke::windowCarriesIconAndDesktopEntryClass()
 
     PrivateRuntimeDir runtime;
     QVERIFY(runtime.isValid());
-    StartedProgram* program = startProgram(runtime.path());
-    QVERIFY2(program, KESTRUNE_BINARY " could not be started");
-    const QString window = m_x.waitForWindow(MainWindowName, WindowTimeoutMs, &program->process());
-    QVERIFY2(!window.isEmpty(), qPrintable(describe(program)));
+    const QString window = openWindow(runtime.path());
+    QVERIFY2(!window.isEmpty(), qPrintable(m_failure));
 
     const ToolRun props =
         m_x.run(QStringLiteral("xprop"), {QStringLiteral("-id"), window, QStringLiteral("WM_CLASS"),
