@@ -32,12 +32,12 @@ double pressGenerate(TForm1& form, const QByteArray& expected, LatencySamples& s
     form.LabeledEdit2->clear();
     form.LabeledEdit3->clear();
 
-    RunOutcome outcome = RunOutcome::PipeFailed;
+    GenerateStatus status = GenerateStatus::PipeFailed;
     Clock::time_point doneAt;
     const QMetaObject::Connection seen =
-        QObject::connect(&form, &TForm1::generateDone, &form, [&](RunOutcome o) {
+        QObject::connect(&form, &TForm1::generateDone, &form, [&](const GenerateReport& report) {
             doneAt = Clock::now();
-            outcome = o;
+            status = report.status;
         });
     // The form's own QProcess, found once the press has started it, tells when the child's exit
     // was seen.
@@ -62,7 +62,7 @@ double pressGenerate(TForm1& form, const QByteArray& expected, LatencySamples& s
         },
         RunTimeout);
     QObject::disconnect(seen);
-    if (!elapsed || outcome != RunOutcome::Finished || !childEndedAt)
+    if (!elapsed || status != GenerateStatus::Verified || !childEndedAt)
         throw BenchError("Generate did not finish");
     samples.afterChildMs.push_back(toMs(doneAt - *childEndedAt));
     if (form.LabeledEdit1->text() != markedValue(expected, "privateKey:") ||

@@ -34,6 +34,10 @@ public:
     // Everything the child wrote on standard error, decoded; complete once ended() fired.
     QString errorOutput() const { return m_errorText; }
 
+    // Once ended() fired with Finished: the child's exit code, and whether it crashed.
+    int exitCode() const { return m_process.exitCode(); }
+    bool crashed() const { return m_process.exitStatus() == QProcess::CrashExit; }
+
 signals:
     void ended(RunOutcome outcome);
 

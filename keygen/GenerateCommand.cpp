@@ -1,13 +1,17 @@
 #include "GenerateCommand.h"
 
 #include "CapturedRun.h"
+#include "CommandLineCharset.h"
 #include "ExtractValues.h"
 #include "KeyToolCommand.h"
 #include "PaneOutput.h"
 
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTextBlock>
+#include <QTextCharFormat>
 #include <QTextDocument>
 
 namespace {
@@ -16,13 +20,33 @@ const char EmptyPathMessage[] = "请先指定druid-xxxx.jar 文件路径";
 const char PipeFailedMessage[] = "Can not create pipe!";
 const char ProcessFailedMessage[] = "can not create process";
 
-// A field without a value found keeps its text. A long value shows from its start.
-void showValue(QLineEdit* field, const std::optional<QString>& value)
+// The tool's errors stand apart from its output in the pane.
+const QColor ErrorTextColour(0xb0, 0x00, 0x20);
+
+// A long value shows from its start, and a field never cuts a value short.
+void showValue(QLineEdit* field, const QString& value)
 {
-    if (!value)
-        return;
-    field->setText(*value);
+    if (field->maxLength() < value.size())
+        field->setMaxLength(int(value.size()));
+    field->setText(value);
     field->setCursorPosition(0);
+}
+
+bool isAscii(const QString& text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() > 0x7f)
+            return false;
+    }
+    return true;
+}
+
+GenerateReport notRun(GenerateStatus status, const QString& detail)
+{
+    GenerateReport report;
+    report.status = status;
+    report.detail = detail;
+    return report;
 }
 
 } // namespace
@@ -34,8 +58,11 @@ GenerateCommand::GenerateCommand(const GenerateFields& fields, MessageSink showM
 {
     connect(m_output, &PaneOutput::drained, this, [this] {
         if (m_finishing)
-            takeValues();
+            conclude();
     });
+    m_clock.setInterval(1000);
+    connect(&m_clock, &QTimer::timeout, this,
+            [this] { emit statusChanged(runningStatusText(int(m_runTime.elapsed() / 1000))); });
 }
 
 // Destroying a run stops its child at once: no key tool outlives the window.
@@ -56,11 +83,35 @@ void GenerateCommand::start()
     const bool wasRunning = isRunning();
     dropRun(); // the running child and everything it would still deliver
     m_fields.pane->clear();
+    m_password = m_fields.password->text();
 
+    // A folder or a pipe would make Java fail, or wait forever for data.
+    if (!QFileInfo(jarPath).isFile()) {
+        endWithoutRun(notRun(GenerateStatus::PathNotAFile, jarPath), wasRunning);
+        return;
+    }
+    if (!commandLineCarries(m_password)) {
+        endWithoutRun(notRun(GenerateStatus::ArgumentNotCarried, QStringLiteral("密码")),
+                      wasRunning);
+        return;
+    }
+    if (!commandLineCarries(jarPath)) {
+        endWithoutRun(notRun(GenerateStatus::ArgumentNotCarried, QStringLiteral("jar 路径")),
+                      wasRunning);
+        return;
+    }
+
+    const KeyToolCommand command = BuildCommandLine(jarPath, m_password);
+    m_javaMissing = command.program.isEmpty();
     m_run.reset(new CapturedRun(this));
     connect(m_run.get(), &CapturedRun::ended, this, &GenerateCommand::onEnded);
-    m_run->RunCaptured(BuildCommandLine(jarPath, m_fields.password->text()),
-                       [this](const QString& chunk) { m_output->append(chunk); });
+    m_run->RunCaptured(command, [this](const QString& chunk) {
+        m_standardOutput += chunk;
+        m_output->append(chunk);
+    });
+    m_runTime.start();
+    m_clock.start();
+    emit statusChanged(runningStatusText(0));
     if (!wasRunning)
         emit runningChanged(true);
 }
@@ -70,15 +121,26 @@ void GenerateCommand::stop()
     if (!isRunning())
         return;
     dropRun();
+    emit statusChanged(QString());
     emit runningChanged(false);
 }
 
 void GenerateCommand::dropRun()
 {
     m_run.reset();
+    m_clock.stop();
     m_output->discard();
     m_finishing = false;
+    m_standardOutput.clear();
     m_errorOutput.clear();
+}
+
+void GenerateCommand::endWithoutRun(const GenerateReport& report, bool wasRunning)
+{
+    m_output->appendNow(statusText(report) + QLatin1Char('\n'));
+    if (wasRunning)
+        emit runningChanged(false);
+    this->report(report);
 }
 
 void GenerateCommand::onEnded(RunOutcome outcome)
@@ -87,36 +149,108 @@ void GenerateCommand::onEnded(RunOutcome outcome)
     // once control is back in the event loop.
     CapturedRun* ended = m_run.release();
     ended->deleteLater();
+    m_clock.stop();
 
     if (outcome == RunOutcome::Finished) {
-        // The values are taken once the last of the output is in the pane.
+        // The values are judged once the last of the output is in the pane.
         m_errorOutput = ended->errorOutput();
+        m_exitCode = ended->exitCode();
+        m_crashed = ended->crashed();
         m_finishing = true;
         if (!m_output->hasPending())
-            takeValues();
+            conclude();
         return;
     }
     emit runningChanged(false);
+    GenerateReport failure;
+    failure.status = outcome == RunOutcome::PipeFailed ? GenerateStatus::PipeFailed
+                     : m_javaMissing                   ? GenerateStatus::JavaNotFound
+                                                       : GenerateStatus::ProcessFailed;
+    emit statusChanged(statusText(failure));
     // A message box runs a nested event loop, in which a new press may start the next run.
     m_showMessage(QString::fromLatin1(outcome == RunOutcome::PipeFailed ? PipeFailedMessage
                                                                         : ProcessFailedMessage));
-    emit done(outcome);
+    emit done(failure);
 }
 
-void GenerateCommand::takeValues()
+GenerateReport GenerateCommand::judgeRun() const
+{
+    GenerateReport report;
+    if (m_crashed || m_exitCode != 0) {
+        // Whatever it printed before failing may be half a set (a password too long for the
+        // key comes after both keys were printed).
+        if (isPasswordTooLongError(m_errorOutput)) {
+            report.status = GenerateStatus::PasswordTooLong;
+        } else {
+            report.status = GenerateStatus::ToolFailed;
+            report.exitCode = m_crashed ? -1 : m_exitCode;
+            report.detail = firstErrorLine(m_errorOutput);
+        }
+        return report;
+    }
+
+    const ExtractedValues values = ExtractValues(m_standardOutput);
+    for (const auto& [value, marker] : {std::pair{&values.privateKey, PrivateKeyMarker},
+                                        std::pair{&values.publicKey, PublicKeyMarker},
+                                        std::pair{&values.password, PasswordMarker}}) {
+        if (!*value)
+            report.missing.append(QString::fromLatin1(marker));
+    }
+    if (!report.missing.isEmpty()) {
+        report.status = GenerateStatus::ValueMissing;
+        return report;
+    }
+    report.check =
+        verifyKeySet({*values.privateKey, *values.publicKey, *values.password}, m_password);
+    if (report.check != KeySetCheck::Verified) {
+        report.status = GenerateStatus::VerificationFailed;
+        return report;
+    }
+    report.status = GenerateStatus::Verified;
+    report.nonAsciiPassword = !isAscii(m_password);
+    return report;
+}
+
+void GenerateCommand::conclude()
 {
     m_finishing = false;
-    // Values come from the tool's standard output only: the errors are shown afterwards.
-    const ExtractedValues values = ExtractValues(m_fields.pane->document()->toRawText());
-    showValue(m_fields.privateKey, values.privateKey);
-    showValue(m_fields.publicKey, values.publicKey);
-    showValue(m_fields.encryptedPassword, values.password);
-
-    if (!m_errorOutput.isEmpty()) {
-        const bool needsBreak = !m_fields.pane->document()->lastBlock().text().isEmpty();
-        m_output->appendNow(needsBreak ? QLatin1Char('\n') + m_errorOutput : m_errorOutput);
-        m_errorOutput.clear();
+    const GenerateReport result = judgeRun();
+    if (result.status == GenerateStatus::Verified) {
+        // Only a set that belongs together reaches the fields, and all of it at once.
+        const ExtractedValues values = ExtractValues(m_standardOutput);
+        showValue(m_fields.privateKey, *values.privateKey);
+        showValue(m_fields.publicKey, *values.publicKey);
+        showValue(m_fields.encryptedPassword, *values.password);
+        emit valuesAccepted(*values.privateKey, *values.publicKey, *values.password);
     }
+    showErrorOutput(result.status != GenerateStatus::Verified);
+    m_standardOutput.clear();
     emit runningChanged(false);
-    emit done(RunOutcome::Finished);
+    report(result);
+}
+
+void GenerateCommand::showErrorOutput(bool keepInView)
+{
+    if (m_errorOutput.isEmpty())
+        return;
+    QTextDocument* document = m_fields.pane->document();
+    const bool needsBreak = !document->lastBlock().text().isEmpty();
+    const int firstErrorLine = document->blockCount() - 1 + (needsBreak ? 1 : 0);
+    QTextCharFormat errorFormat;
+    errorFormat.setForeground(ErrorTextColour);
+    m_output->appendNow(needsBreak ? QLatin1Char('\n') + m_errorOutput : m_errorOutput,
+                        errorFormat);
+    m_errorOutput.clear();
+    if (keepInView) {
+        // Without wrapping, the pane scrolls a line at a time: the error's headline goes to
+        // the top, not its stack trace's last frame.
+        m_fields.pane->verticalScrollBar()->setValue(firstErrorLine);
+        m_fields.pane->horizontalScrollBar()->setValue(0);
+    }
+}
+
+void GenerateCommand::report(const GenerateReport& report)
+{
+    emit statusChanged(statusText(report));
+    emit done(report);
 }

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "GenerateReport.h"
 #include "RunOutcome.h"
 
+#include <QElapsedTimer>
 #include <QObject>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -24,7 +27,8 @@ struct GenerateFields
 };
 
 // The Generate command: runs the key tool on the jar and password of the window, shows its
-// output live in the pane and, once it has ended, lifts the three values into their fields.
+// output live in the pane and, once it has ended, checks the three values it printed and
+// puts them into their fields together, or none of them and says why.
 //
 // One run at a time: starting again while a run is in progress stops that child and drops
 // its output, so the fields never mix values of two runs.
@@ -46,19 +50,39 @@ public:
 
 signals:
     void runningChanged(bool running);
-    // A press has been dealt with in full: values taken, or the failure reported.
-    void done(RunOutcome outcome);
+    // What the status bar should say: the run's progress, then how it ended.
+    void statusChanged(const QString& text);
+    // A checked set has just been put into the three fields.
+    void valuesAccepted(const QString& privateKey, const QString& publicKey,
+                        const QString& encryptedPassword);
+    // A press has been dealt with in full: values taken, or the failure reported. Not sent
+    // for a press with an empty path, which only shows its box.
+    void done(const GenerateReport& report);
 
 private:
     void dropRun();
     void onEnded(RunOutcome outcome);
-    void takeValues();
+    void conclude();
+    GenerateReport judgeRun() const;
+    void endWithoutRun(const GenerateReport& report, bool wasRunning);
+    void showErrorOutput(bool keepInView);
+    void report(const GenerateReport& report);
 
     GenerateFields m_fields;
     MessageSink m_showMessage;
     PaneOutput* m_output;
     std::unique_ptr<CapturedRun> m_run;
+    // The password the running tool was given, whatever the field holds by now.
+    QString m_password;
+    // Everything the tool wrote on standard output: the values are read from here, the pane
+    // being only a view that the user may edit.
+    QString m_standardOutput;
     // The child has ended; its last output is still being written to the pane.
     bool m_finishing = false;
     QString m_errorOutput;
+    int m_exitCode = 0;
+    bool m_crashed = false;
+    bool m_javaMissing = false;
+    QElapsedTimer m_runTime;
+    QTimer m_clock;
 };

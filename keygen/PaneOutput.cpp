@@ -26,10 +26,12 @@ void PaneOutput::append(const QString& text)
         m_timer.start(int(AppendIntervalMs - sinceLast));
 }
 
-void PaneOutput::appendNow(const QString& text)
+void PaneOutput::appendNow(const QString& text, const QTextCharFormat& format)
 {
     m_timer.stop();
-    write(m_pending.sliced(m_written) + text);
+    if (hasPending())
+        write(m_pending.sliced(m_written));
+    write(text, format);
     clearPending();
     m_sinceLastWrite.start();
 }
@@ -64,7 +66,7 @@ void PaneOutput::writeSlice()
     emit drained();
 }
 
-void PaneOutput::write(const QString& text)
+void PaneOutput::write(const QString& text, const QTextCharFormat& format)
 {
     QScrollBar* scrollBar = m_pane->verticalScrollBar();
     const bool followEnd = scrollBar->value() == scrollBar->maximum();
@@ -73,7 +75,8 @@ void PaneOutput::write(const QString& text)
     QTextCursor end(document);
     end.movePosition(QTextCursor::End);
     document->setUndoRedoEnabled(false);
-    end.insertText(text);
+    // Always an explicit format: the cursor would otherwise carry on the last one written.
+    end.insertText(text, format);
     document->setUndoRedoEnabled(true);
 
     if (followEnd)

@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QString>
+#include <QTextCharFormat>
 #include <QTimer>
 
 class QPlainTextEdit;
@@ -26,8 +27,8 @@ public:
     explicit PaneOutput(QPlainTextEdit* pane, QObject* parent = nullptr);
 
     void append(const QString& text);
-    // Writes what is pending and then the text, at once.
-    void appendNow(const QString& text);
+    // Writes what is pending and then the text, at once; the text in the given format.
+    void appendNow(const QString& text, const QTextCharFormat& format = {});
     // Drops what has not been written yet.
     void discard();
     bool hasPending() const { return m_written < m_pending.size(); }
@@ -39,7 +40,7 @@ signals:
 private:
     void writeSlice();
     void clearPending();
-    void write(const QString& text);
+    void write(const QString& text, const QTextCharFormat& format = {});
 
     QPlainTextEdit* m_pane;
     QString m_pending;

@@ -13,12 +13,17 @@ bash scripts/install-missing.sh g++-mingw-w64-x86-64-posix binutils-mingw-w64-x8
 build=build-windows-check
 cmake -S . -B "$build" -DKESTRUNE_BUILD_TESTS=OFF >/dev/null
 
-qt=/usr/include/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/qt6
+multiarch=/usr/include/$(dpkg-architecture -qDEB_HOST_MULTIARCH)
+qt=$multiarch/qt6
+# OpenSSL's headers without the rest of /usr/include, which would shadow MinGW's C library.
+openssl="$build/openssl-headers"
+rm -rf "$openssl" && mkdir -p "$openssl/openssl"
+cp /usr/include/openssl/*.h "$multiarch"/openssl/*.h "$openssl/openssl/"
 status=0
 for source in keygen/*.cpp ui/*.cpp app/*.cpp; do
   # -Wno-attributes: the Linux headers' export markers do not match a Windows Qt's.
   if ! x86_64-w64-mingw32-g++-posix -std=c++20 -fsyntax-only -Wall -Wextra -Werror -Wno-attributes \
-    -DUNICODE -D_UNICODE -I"$qt" -I"$qt/QtCore" -I"$qt/QtGui" -I"$qt/QtWidgets" \
+    -DUNICODE -D_UNICODE -I"$qt" -I"$qt/QtCore" -I"$qt/QtGui" -I"$qt/QtWidgets" -isystem "$openssl" \
     -Ikeygen -Iui -Iapp -I"$build/keygen" -I"$build/ui" "$source"; then
     echo "check-windows-sources: $source does not compile for Windows" >&2
     status=1

@@ -6,16 +6,20 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextCursor>
 
 #ifdef Q_OS_UNIX
 #include <csignal>
+#include <sys/stat.h>
 #endif
 
-Q_DECLARE_METATYPE(RunOutcome)
+Q_DECLARE_METATYPE(GenerateStatus)
 
 // The Generate command driven through the main window against the key tool double in a
 // real JVM.
@@ -28,10 +32,16 @@ private slots:
     void cleanup();
 
     void fillsGenuineValues();
+    void onlyAVerifiedSetReachesTheFields_data();
+    void onlyAVerifiedSetReachesTheFields();
+    void passwordTooLongKeepsItsErrorInView();
+    void pathMustNameAFile_data();
+    void pathMustNameAFile();
     void argumentsReachTheToolExactly_data();
     void argumentsReachTheToolExactly();
     void outputEdgeCasesKeepValuesWhole_data();
     void outputEdgeCasesKeepValuesWhole();
+    void characterSplitBetweenReadsStaysWhole();
     void errorsShowAfterOutputAndAreNotScanned();
     void unmarkedOutputKeepsFields();
     void emptyPathStopsBeforeAnything();
@@ -42,7 +52,7 @@ private slots:
 
 private:
     // Presses Generate with the given mode of the double and waits until it is dealt with.
-    RunOutcome generate(const QByteArray& mode, int timeout = 30000);
+    GenerateReport generate(const QByteArray& mode, int timeout = 30000);
     QString java(const QStringList& arguments);
 
     std::unique_ptr<TForm1> m_form;
@@ -63,16 +73,22 @@ void TestGenerate::cleanup()
     m_form.reset();
     PlainMessage::setObserver({});
     qunsetenv("KESTRUNE_DOUBLE_MODE");
+    qunsetenv("KESTRUNE_DOUBLE_KEYSET");
 }
 
-RunOutcome TestGenerate::generate(const QByteArray& mode, int timeout)
+GenerateReport TestGenerate::generate(const QByteArray& mode, int timeout)
 {
     qputenv("KESTRUNE_DOUBLE_MODE", mode);
     QSignalSpy done(m_form.get(), &TForm1::generateDone);
     m_form->Button4->click();
-    if (!done.wait(timeout))
-        return RunOutcome::PipeFailed; // never a valid answer for these tests
-    return done.first().first().value<RunOutcome>();
+    if (done.isEmpty() && !done.wait(timeout))
+        qFatal("Generate did not end");
+    const GenerateReport report = done.first().first().value<GenerateReport>();
+    // What the status bar says is what the report says, also to assistive technology.
+    if (m_form->StatusBar1->currentMessage() != statusText(report) ||
+        m_form->StatusBar1->accessibleName() != statusText(report))
+        qFatal("the status bar does not tell the outcome");
+    return report;
 }
 
 QString TestGenerate::java(const QStringList& arguments)
@@ -86,7 +102,7 @@ QString TestGenerate::java(const QStringList& arguments)
 void TestGenerate::fillsGenuineValues()
 {
     m_form->LabeledEdit_pass->setText(QStringLiteral("s3cret!"));
-    QCOMPARE(generate("normal"), RunOutcome::Finished);
+    QCOMPARE(generate("normal").status, GenerateStatus::Verified);
     QCOMPARE(m_messages, QStringList());
 
     const QString privateKey = m_form->LabeledEdit1->text();
@@ -99,6 +115,118 @@ void TestGenerate::fillsGenuineValues()
     // The values are the real pair and cipher: decrypting gives back the password.
     QCOMPARE(java({"-cp", KEYTOOL_CHECK_JAR, "KeyToolCheck", publicKey, encrypted, privateKey}),
              QString::fromLatin1(QByteArray("s3cret!").toHex()));
+}
+
+void TestGenerate::onlyAVerifiedSetReachesTheFields_data()
+{
+    QTest::addColumn<QByteArray>("mode");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<GenerateStatus>("expected");
+
+    QTest::newRow("genuine set") << QByteArray("normal") << "s3cret!" << GenerateStatus::Verified;
+    QTest::newRow("genuine set, non-ASCII password")
+        << QByteArray("normal") << QString::fromUtf8("密码ü😀") << GenerateStatus::Verified;
+    QTest::newRow("53 bytes still fit")
+        << QByteArray("normal") << QString(53, QLatin1Char('x')) << GenerateStatus::Verified;
+    QTest::newRow("54 bytes: keys printed, then the cipher fails")
+        << QByteArray("normal") << QString(54, QLatin1Char('x')) << GenerateStatus::PasswordTooLong;
+    QTest::newRow("18 Chinese characters are 54 bytes")
+        << QByteArray("normal") << QString(18, QChar(0x5bc6)) << GenerateStatus::PasswordTooLong;
+    QTest::newRow("no password: the tool's usage line")
+        << QByteArray("normal") << "" << GenerateStatus::ToolFailed;
+    QTest::newRow("password line missing")
+        << QByteArray("missing") << "s3cret!" << GenerateStatus::ValueMissing;
+    QTest::newRow("no marked lines at all")
+        << QByteArray("nomarkers") << "s3cret!" << GenerateStatus::ValueMissing;
+    QTest::newRow("cipher of another password")
+        << QByteArray("wrongcipher") << "s3cret!" << GenerateStatus::VerificationFailed;
+    QTest::newRow("private key of another pair")
+        << QByteArray("otherpair") << "s3cret!" << GenerateStatus::VerificationFailed;
+    QTest::newRow("only errors") << QByteArray("stderr") << "s3cret!" << GenerateStatus::ToolFailed;
+    QTest::newRow("valid set, but the tool exits 3")
+        << QByteArray("exit3") << "s3cret!" << GenerateStatus::ToolFailed;
+}
+
+// The three fields change together, to a set that belongs together, or not at all.
+void TestGenerate::onlyAVerifiedSetReachesTheFields()
+{
+    QFETCH(QByteArray, mode);
+    QFETCH(QString, password);
+    QFETCH(GenerateStatus, expected);
+    const QStringList before{QStringLiteral("old1"), QStringLiteral("old2"),
+                             QStringLiteral("old3")};
+    m_form->LabeledEdit1->setText(before[0]);
+    m_form->LabeledEdit2->setText(before[1]);
+    m_form->LabeledEdit3->setText(before[2]);
+    m_form->LabeledEdit_pass->setText(password);
+
+    const GenerateReport report = generate(mode);
+    QCOMPARE(report.status, expected);
+    const QStringList after{m_form->LabeledEdit1->text(), m_form->LabeledEdit2->text(),
+                            m_form->LabeledEdit3->text()};
+    if (expected != GenerateStatus::Verified) {
+        QCOMPARE(after, before);
+        return;
+    }
+    // Checked again outside Kestrune, by the JDK, the way the pool decrypts.
+    QCOMPARE(java({"-cp", KEYTOOL_CHECK_JAR, "KeyToolCheck", after[1], after[2], after[0]}),
+             QString::fromLatin1(password.toUtf8().toHex()));
+    QCOMPARE(report.nonAsciiPassword, password.toUtf8().size() != password.size());
+    QCOMPARE(statusText(report).contains(QLatin1String("UTF-8")), report.nonAsciiPassword);
+}
+
+// The real tool prints both keys, then dies on the cipher with a long stack trace: its first
+// line, which says why, is what the pane shows, in the error colour.
+void TestGenerate::passwordTooLongKeepsItsErrorInView()
+{
+    m_form->LabeledEdit_pass->setText(QString(60, QLatin1Char('x')));
+    const GenerateReport report = generate("normal");
+    QCOMPARE(report.status, GenerateStatus::PasswordTooLong);
+    QVERIFY(statusText(report).contains(QLatin1String("53")));
+
+    const QString text = m_form->Memo1->toPlainText();
+    QVERIFY2(text.startsWith(QLatin1String("privateKey:")), qPrintable(text));
+    const QTextBlock top = m_form->Memo1->cursorForPosition(QPoint(2, 2)).block();
+    QVERIFY2(top.text().contains(QLatin1String("IllegalBlockSizeException")),
+             qPrintable(top.text()));
+    const QTextBlock output = m_form->Memo1->document()->firstBlock();
+    QCOMPARE_NE(top.begin().fragment().charFormat().foreground().color(),
+                output.begin().fragment().charFormat().foreground().color());
+}
+
+void TestGenerate::pathMustNameAFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("missing file") << "missing";
+    QTest::newRow("folder") << "folder";
+#ifdef Q_OS_UNIX
+    QTest::newRow("named pipe: Java would wait forever") << "pipe";
+#endif
+}
+
+void TestGenerate::pathMustNameAFile()
+{
+    QFETCH(QString, kind);
+    QTemporaryDir folder;
+    QString path = folder.filePath(QStringLiteral("druid.jar"));
+    if (kind == QLatin1String("folder"))
+        QVERIFY(QDir().mkdir(path));
+#ifdef Q_OS_UNIX
+    if (kind == QLatin1String("pipe"))
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+#endif
+    m_form->LabeledEdit_FielDir->setText(path);
+    m_form->LabeledEdit1->setText(QStringLiteral("keep"));
+
+    QSignalSpy done(m_form.get(), &TForm1::generateDone);
+    m_form->Button4->click();
+    QCOMPARE(done.size(), 1); // dealt with at the press: no child to wait for
+    QCOMPARE(done.first().first().value<GenerateReport>().status, GenerateStatus::PathNotAFile);
+    QVERIFY(!m_form->isGenerating());
+    QVERIFY(m_form->findChildren<QProcess*>().isEmpty());
+    QVERIFY(m_form->Memo1->toPlainText().contains(path));
+    QCOMPARE(m_form->LabeledEdit1->text(), QStringLiteral("keep"));
+    QCOMPARE(m_messages, QStringList());
 }
 
 void TestGenerate::argumentsReachTheToolExactly_data()
@@ -123,7 +251,7 @@ void TestGenerate::argumentsReachTheToolExactly()
     QFETCH(QString, password);
     QFETCH(QStringList, expected);
     m_form->LabeledEdit_pass->setText(password);
-    QCOMPARE(generate("args"), RunOutcome::Finished);
+    QCOMPARE(generate("args").status, GenerateStatus::ValueMissing);
 
     QStringList expectedLines;
     for (qsizetype i = 0; i < expected.size(); ++i)
@@ -138,45 +266,41 @@ void TestGenerate::argumentsReachTheToolExactly()
 void TestGenerate::outputEdgeCasesKeepValuesWhole_data()
 {
     QTest::addColumn<QByteArray>("mode");
-    QTest::addColumn<QString>("privateKey");
-    QTest::addColumn<QString>("publicKey");
     QTest::addColumn<QString>("password");
-
-    QString longValue;
-    for (int i = 0; i < 12000 - 6; ++i)
-        longValue += QLatin1Char(char('A' + i % 26));
-    longValue += QStringLiteral("ENDEND");
-    QTest::newRow("value written in two pieces")
-        << QByteArray("split")
-        << QStringLiteral("MIIBVQIBADANBgkqhkiG9w0BAQEFAASCAT8wggE7AgEAAkEA").repeated(4) << "PUB"
-        << "PW";
-    QTest::newRow("line over 10,000 characters") << QByteArray("long") << longValue << "P"
-                                                 << "Q";
-    QTest::newRow("character split between reads") << QByteArray("nonascii") << "old1"
-                                                   << "old2" << QString::fromUtf8("密码测试");
-    QTest::newRow("CR LF split between reads") << QByteArray("crlf") << "K1"
-                                               << "K2"
-                                               << "K3";
+    QTest::newRow("private key written in two pieces") << QByteArray("split") << "s3cret!";
+    QTest::newRow("CR LF split between reads") << QByteArray("crlf") << "s3cret!";
+    // Recorded once: an 8192-bit key, whose private key line is over 6,000 characters.
+    QTest::newRow("lines over 4,096 characters") << QByteArray("keyset") << "long key";
 }
 
 void TestGenerate::outputEdgeCasesKeepValuesWhole()
 {
     QFETCH(QByteArray, mode);
-    QFETCH(QString, privateKey);
-    QFETCH(QString, publicKey);
     QFETCH(QString, password);
-    m_form->LabeledEdit1->setText(QStringLiteral("old1"));
-    m_form->LabeledEdit2->setText(QStringLiteral("old2"));
-    QCOMPARE(generate(mode), RunOutcome::Finished);
-    QCOMPARE(m_form->LabeledEdit1->text(), privateKey);
-    QCOMPARE(m_form->LabeledEdit2->text(), publicKey);
-    QCOMPARE(m_form->LabeledEdit3->text(), password);
+    qputenv("KESTRUNE_DOUBLE_KEYSET", KESTRUNE_FIXTURES "/keyset-8192.txt");
+    m_form->LabeledEdit_pass->setText(password);
+    // Any cut, split or stray character in a value fails the check.
+    QCOMPARE(generate(mode).status, GenerateStatus::Verified);
+    const QString output = m_form->Memo1->toPlainText();
+    QCOMPARE(output, QStringLiteral("privateKey:%1\npublicKey:%2\npassword:%3\n")
+                         .arg(m_form->LabeledEdit1->text(), m_form->LabeledEdit2->text(),
+                              m_form->LabeledEdit3->text()));
+    QVERIFY(m_form->LabeledEdit1->text().size() > 400);
+}
+
+void TestGenerate::characterSplitBetweenReadsStaysWhole()
+{
+    QCOMPARE(generate("nonascii").status, GenerateStatus::ValueMissing);
+    QCOMPARE(m_form->Memo1->toPlainText(), QString::fromUtf8("password:密码测试\n"));
 }
 
 void TestGenerate::errorsShowAfterOutputAndAreNotScanned()
 {
     m_form->LabeledEdit1->setText(QStringLiteral("keep"));
-    QCOMPARE(generate("stderr"), RunOutcome::Finished);
+    const GenerateReport report = generate("stderr");
+    QCOMPARE(report.status, GenerateStatus::ToolFailed);
+    QCOMPARE(report.exitCode, 1);
+    QCOMPARE(report.detail, QStringLiteral("privateKey:FROM_STDERR"));
     QCOMPARE(m_form->LabeledEdit1->text(), QStringLiteral("keep"));
     QCOMPARE(m_form->LabeledEdit2->text(), QString());
     QCOMPARE(m_form->LabeledEdit3->text(), QString());
@@ -185,10 +309,12 @@ void TestGenerate::errorsShowAfterOutputAndAreNotScanned()
                             "publicKey:FROM_STDERR\npassword:FROM_STDERR\n"
                             "Error: something went wrong\n"));
 
-    // A jar without the key tool: the launcher's own complaint reaches the pane.
-    QTemporaryDir folder;
-    m_form->LabeledEdit_FielDir->setText(folder.filePath(QStringLiteral("no such.jar")));
-    QCOMPARE(generate("normal"), RunOutcome::Finished);
+    // A jar without the key tool: the launcher's own complaint reaches the pane and the status.
+    m_form->LabeledEdit_FielDir->setText(QStringLiteral(KEYTOOL_CHECK_JAR));
+    const GenerateReport noClass = generate("normal");
+    QCOMPARE(noClass.status, GenerateStatus::ToolFailed);
+    QVERIFY2(noClass.detail.contains(QStringLiteral("com.alibaba.druid.filter.config.ConfigTools")),
+             qPrintable(noClass.detail));
     QVERIFY2(m_form->Memo1->toPlainText().contains(
                  QStringLiteral("com.alibaba.druid.filter.config.ConfigTools")),
              qPrintable(m_form->Memo1->toPlainText()));
@@ -201,7 +327,9 @@ void TestGenerate::unmarkedOutputKeepsFields()
     m_form->LabeledEdit1->setText(QStringLiteral("a"));
     m_form->LabeledEdit2->setText(QStringLiteral("b"));
     m_form->LabeledEdit3->setText(QStringLiteral("c"));
-    QCOMPARE(generate("nomarkers"), RunOutcome::Finished);
+    const GenerateReport report = generate("nomarkers");
+    QCOMPARE(report.status, GenerateStatus::ValueMissing);
+    QCOMPARE(report.missing, (QStringList{"privateKey:", "publicKey:", "password:"}));
     QCOMPARE(m_form->Memo1->toPlainText(), QStringLiteral("hello from the double\nsecond line\n"));
     QCOMPARE(m_form->LabeledEdit1->text(), QStringLiteral("a"));
     QCOMPARE(m_form->LabeledEdit2->text(), QStringLiteral("b"));
@@ -225,10 +353,10 @@ void TestGenerate::missingJavaSaysSo()
     qputenv("PATH", emptyFolder.path().toLocal8Bit());
     m_form->Memo1->setPlainText(QStringLiteral("earlier output"));
     m_form->LabeledEdit1->setText(QStringLiteral("keep"));
-    const RunOutcome outcome = generate("normal");
+    const GenerateReport report = generate("normal");
     qputenv("PATH", savedPath);
 
-    QCOMPARE(outcome, RunOutcome::ProcessFailed);
+    QCOMPARE(report.status, GenerateStatus::JavaNotFound);
     QCOMPARE(m_messages, QStringList{QStringLiteral("can not create process")});
     QCOMPARE(m_form->Memo1->toPlainText(), QString());
     QCOMPARE(m_form->LabeledEdit1->text(), QStringLiteral("keep"));
@@ -244,11 +372,13 @@ void TestGenerate::pressDuringRunStartsAfresh()
     // Busy, yet usable: the window shows it, the fields keep their text cursor.
     QCOMPARE(m_form->cursor().shape(), Qt::BusyCursor);
     QCOMPARE(m_form->LabeledEdit_pass->cursor().shape(), Qt::IBeamCursor);
+    // The status bar counts the seconds.
+    QCOMPARE(m_form->StatusBar1->currentMessage(), runningStatusText(0));
+    QTRY_COMPARE_WITH_TIMEOUT(m_form->StatusBar1->currentMessage(), runningStatusText(1), 3000);
 
     // The second press drops the first run entirely; only its own values arrive.
-    QCOMPARE(generate("split"), RunOutcome::Finished);
+    QCOMPARE(generate("split").status, GenerateStatus::Verified);
     QCOMPARE(done.size(), 1);
-    QCOMPARE(m_form->LabeledEdit2->text(), QStringLiteral("PUB"));
     QVERIFY(!m_form->Memo1->toPlainText().contains(QStringLiteral("started")));
     QVERIFY(!m_form->isGenerating());
     QCOMPARE(m_form->cursor().shape(), Qt::ArrowCursor);
@@ -269,8 +399,8 @@ void TestGenerate::outputGoesToTheEndWhateverTheCursor()
 
     QSignalSpy done(m_form.get(), &TForm1::generateDone);
     QVERIFY(done.wait(20000));
+    QCOMPARE(done.first().first().value<GenerateReport>().status, GenerateStatus::Verified);
     QVERIFY(m_form->Memo1->toPlainText().startsWith(QStringLiteral("privateKey:MIIB")));
-    QCOMPARE(m_form->LabeledEdit3->text(), QStringLiteral("PW"));
     QCOMPARE(m_form->Memo1->textCursor().selectedText(), QStringLiteral("private"));
     // The tool's output is not the user's edit: there is nothing to undo.
     QVERIFY(!m_form->Memo1->document()->isUndoAvailable());

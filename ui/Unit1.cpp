@@ -78,6 +78,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent)
         else
             unsetCursor();
     });
+    connect(m_generate, &GenerateCommand::statusChanged, this, &TForm1::showStatus);
     connect(m_generate, &GenerateCommand::done, this, &TForm1::generateDone);
 
     connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
@@ -227,6 +228,14 @@ void TForm1::showCentred()
         setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(),
                                         screen->availableGeometry()));
     show();
+}
+
+void TForm1::showStatus(const QString& text)
+{
+    StatusBar1->showMessage(text);
+    // Assistive technology announces the change of name.
+    StatusBar1->setAccessibleName(text);
+    StatusBar1->setToolTip(text);
 }
 
 void TForm1::ShowMessage(const QString& text)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RunOutcome.h"
+#include "GenerateReport.h"
 
 #include <QUrl>
 #include <QWidget>
@@ -69,7 +69,7 @@ public:
 
 signals:
     // A Generate press has been dealt with in full.
-    void generateDone(RunOutcome outcome);
+    void generateDone(const GenerateReport& report);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -90,6 +90,7 @@ private:
     QPushButton* addButton(QWidget* parent, const QString& name, const QString& text,
                            const QRect& geometry);
     void copyToClipboard(QLineEdit* field);
+    void showStatus(const QString& text);
 
     GenerateCommand* m_generate = nullptr;
 };

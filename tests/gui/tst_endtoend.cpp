@@ -338,15 +338,20 @@ void TestEndToEnd::failedRunKeepsValuesAndShowsTheError_data()
 {
     QTest::addColumn<QString>("source");
     QTest::addColumn<QString>("name");
-    QTest::newRow("no such jar") << QString() << QStringLiteral("no such.jar");
+    QTest::addColumn<QByteArray>("complaint");
+    // Java is not even started for a path that names no file.
+    QTest::newRow("no such jar") << QString() << QStringLiteral("no such.jar")
+                                 << QByteArray("no such.jar");
     QTest::newRow("jar without the key tool")
-        << QStringLiteral(KEYTOOL_CHECK_JAR) << QStringLiteral("other tool.jar");
+        << QStringLiteral(KEYTOOL_CHECK_JAR) << QStringLiteral("other tool.jar")
+        << QByteArray("com.alibaba.druid.filter.config.ConfigTools");
 }
 
 void TestEndToEnd::failedRunKeepsValuesAndShowsTheError()
 {
     QFETCH(QString, source);
     QFETCH(QString, name);
+    QFETCH(QByteArray, complaint);
     const QString goodJar =
         placeJar(QStringLiteral(KEYTOOL_DOUBLE_JAR), QStringLiteral("druid jars/druid 1.2.jar"));
     QVERIFY(!goodJar.isEmpty());
@@ -366,14 +371,13 @@ void TestEndToEnd::failedRunKeepsValuesAndShowsTheError()
     const bool complained = QTest::qWaitFor(
         [&] {
             pane = copyAll(Pane);
-            return !pane || pane->contains("ConfigTools");
+            return !pane || pane->contains(complaint);
         },
         RunTimeoutMs);
     QVERIFY2(pane, qPrintable(m_error));
     QVERIFY2(complained, qPrintable(QStringLiteral("the pane holds '%1' %2 ms after Generate")
                                         .arg(QString::fromUtf8(*pane))
                                         .arg(RunTimeoutMs)));
-    QVERIFY2(pane->contains("com.alibaba.druid.filter.config.ConfigTools"), pane->constData());
     // The previous run's output went with the new press.
     QVERIFY2(!pane->contains("privateKey:"), pane->constData());
 

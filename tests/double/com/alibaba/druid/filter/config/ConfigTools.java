@@ -4,6 +4,8 @@ import java.io.FileDescriptor;
 import java.io.FileOutputStream;
 import java.io.IOException;
 import java.io.OutputStream;
+import java.nio.file.Files;
+import java.nio.file.Path;
 import java.nio.charset.StandardCharsets;
 import java.security.KeyPair;
 import java.security.KeyPairGenerator;
@@ -19,6 +21,12 @@ import javax.crypto.Cipher;
  * command line it uses in production. KESTRUNE_DOUBLE_MODE picks how it behaves; unset or
  * empty means "normal", which produces a genuine key pair and encrypted password.
  *
+ * Like the real tool, it prints both keys before it encrypts, so a password that does not fit
+ * one 512-bit block (over 53 UTF-8 bytes) leaves the two key lines on standard output and the
+ * cipher's exception on standard error, with exit code 1. Without an argument it prints the
+ * current tool's usage line on standard error and exits 1; KESTRUNE_DOUBLE_VERSION=old makes it
+ * fail as older versions did, with an uncaught exception.
+ *
  * All output goes through unbuffered streams on the raw file descriptors, never through
  * System.out, so the bytes, line ends and write boundaries are exactly the ones written here
  * and do not depend on the platform's default charset or line separator.
@@ -26,9 +34,6 @@ import javax.crypto.Cipher;
 public final class ConfigTools {
     private static final OutputStream OUT = new FileOutputStream(FileDescriptor.out);
     private static final OutputStream ERR = new FileOutputStream(FileDescriptor.err);
-
-    // Looks like the start of a DER private key; long enough that a reader can split it.
-    private static final String SPLIT_VALUE = "MIIBVQIBADANBgkqhkiG9w0BAQEFAASCAT8wggE7AgEAAkEA".repeat(4);
 
     private static final int LONG_VALUE_LENGTH = 12_000;
 
@@ -47,14 +52,19 @@ public final class ConfigTools {
         switch (mode) {
             case "normal" -> normal(args);
             case "seeded" -> seeded(args);
-            case "split" -> split();
+            case "split" -> split(args);
             case "long" -> longValue();
+            case "keyset" -> keySetFromFile();
+            case "missing" -> missingPassword(args);
+            case "wrongcipher" -> wrongCipher(args);
+            case "otherpair" -> otherPair(args);
+            case "exit3" -> exitAfterValues(args);
             case "nonascii" -> nonAscii();
             case "stderr" -> stderr();
             case "nomarkers" -> write(OUT, "hello from the double\nsecond line\n");
             case "forever" -> forever();
             case "args" -> echoArgs(args);
-            case "crlf" -> crlf();
+            case "crlf" -> crlf(args);
             default -> {
                 write(ERR, "unknown mode " + mode + "\n");
                 System.exit(2);
@@ -80,33 +90,89 @@ public final class ConfigTools {
 
     private static void printKeysAndPassword(String[] args, KeyPairGenerator generator)
             throws Exception {
-        if (args.length == 0) {
-            write(OUT, "no password given\n");
-            return;
-        }
+        String password = passwordArgument(args);
         KeyPair pair = generator.generateKeyPair();
-
-        // The tool encrypts with the private key so that whoever holds the public key can
-        // decrypt; a password over 53 UTF-8 bytes does not fit one 512-bit block and the
-        // cipher throws, which is left to escape just as the real tool lets it.
-        Cipher cipher = Cipher.getInstance("RSA/ECB/PKCS1Padding");
-        cipher.init(Cipher.ENCRYPT_MODE, pair.getPrivate());
-        byte[] encrypted = cipher.doFinal(args[0].getBytes(StandardCharsets.UTF_8));
-
-        Base64.Encoder base64 = Base64.getEncoder();
-        write(OUT, "privateKey:" + base64.encodeToString(pair.getPrivate().getEncoded()) + "\n");
-        write(OUT, "publicKey:" + base64.encodeToString(pair.getPublic().getEncoded()) + "\n");
-        write(OUT, "password:" + base64.encodeToString(encrypted) + "\n");
+        write(OUT, "privateKey:" + encoded(pair.getPrivate().getEncoded()) + "\n");
+        write(OUT, "publicKey:" + encoded(pair.getPublic().getEncoded()) + "\n");
+        // A password over 53 UTF-8 bytes does not fit one block: the cipher throws, and the
+        // exception is left to escape just as the real tool lets it.
+        write(OUT, "password:" + encrypt(pair, password) + "\n");
     }
 
-    // A value that arrives in two reads, so a reader that parses each read on its own loses half.
-    private static void split() throws Exception {
-        int half = SPLIT_VALUE.length() / 2;
-        write(OUT, "privateKey:" + SPLIT_VALUE.substring(0, half));
+    private static String passwordArgument(String[] args) throws IOException {
+        if (args.length == 0 && !"old".equals(System.getenv("KESTRUNE_DOUBLE_VERSION"))) {
+            write(ERR, "Usage: ConfigTools <password>\n");
+            System.exit(1);
+        }
+        return args[0]; // older versions simply fail here
+    }
+
+    private static KeyPair newPair() throws Exception {
+        KeyPairGenerator generator = KeyPairGenerator.getInstance("RSA");
+        generator.initialize(512);
+        return generator.generateKeyPair();
+    }
+
+    // The tool encrypts with the private key so that whoever holds the public key can decrypt.
+    private static String encrypt(KeyPair pair, String password) throws Exception {
+        Cipher cipher = Cipher.getInstance("RSA/ECB/PKCS1Padding");
+        cipher.init(Cipher.ENCRYPT_MODE, pair.getPrivate());
+        return encoded(cipher.doFinal(password.getBytes(StandardCharsets.UTF_8)));
+    }
+
+    private static String encoded(byte[] bytes) {
+        return Base64.getEncoder().encodeToString(bytes);
+    }
+
+    // A genuine set whose private key arrives in two reads, so a reader that parses each read
+    // on its own loses half.
+    private static void split(String[] args) throws Exception {
+        KeyPair pair = newPair();
+        String privateKey = encoded(pair.getPrivate().getEncoded());
+        int half = privateKey.length() / 2;
+        write(OUT, "privateKey:" + privateKey.substring(0, half));
         Thread.sleep(400);
-        write(OUT, SPLIT_VALUE.substring(half) + "\n");
-        write(OUT, "publicKey:PUB\n");
-        write(OUT, "password:PW\n");
+        write(OUT, privateKey.substring(half) + "\n");
+        write(OUT, "publicKey:" + encoded(pair.getPublic().getEncoded()) + "\n");
+        write(OUT, "password:" + encrypt(pair, passwordArgument(args)) + "\n");
+    }
+
+    // A set recorded once, printed as it is: KESTRUNE_DOUBLE_KEYSET names its file. Lets tests
+    // use keys far larger than a test could afford to make on every run.
+    private static void keySetFromFile() throws IOException {
+        writeBytes(OUT, Files.readAllBytes(Path.of(System.getenv("KESTRUNE_DOUBLE_KEYSET"))));
+    }
+
+    private static void missingPassword(String[] args) throws Exception {
+        KeyPair pair = newPair();
+        passwordArgument(args);
+        write(OUT, "privateKey:" + encoded(pair.getPrivate().getEncoded()) + "\n");
+        write(OUT, "publicKey:" + encoded(pair.getPublic().getEncoded()) + "\n");
+    }
+
+    // Well-formed, but the cipher holds another password.
+    private static void wrongCipher(String[] args) throws Exception {
+        KeyPair pair = newPair();
+        write(OUT, "privateKey:" + encoded(pair.getPrivate().getEncoded()) + "\n");
+        write(OUT, "publicKey:" + encoded(pair.getPublic().getEncoded()) + "\n");
+        write(OUT, "password:" + encrypt(pair, passwordArgument(args) + "x") + "\n");
+    }
+
+    // The public key and cipher belong together; the private key is of another pair.
+    private static void otherPair(String[] args) throws Exception {
+        KeyPair pair = newPair();
+        write(OUT, "privateKey:" + encoded(newPair().getPrivate().getEncoded()) + "\n");
+        write(OUT, "publicKey:" + encoded(pair.getPublic().getEncoded()) + "\n");
+        write(OUT, "password:" + encrypt(pair, passwordArgument(args)) + "\n");
+    }
+
+    // A valid set, and yet the tool says it failed.
+    private static void exitAfterValues(String[] args) throws Exception {
+        KeyPairGenerator generator = KeyPairGenerator.getInstance("RSA");
+        generator.initialize(512);
+        printKeysAndPassword(args, generator);
+        write(ERR, "Error: failed after printing\n");
+        System.exit(3);
     }
 
     // A line far longer than any pipe or read buffer; the letter pattern and the ENDEND tail
@@ -159,13 +225,15 @@ public final class ConfigTools {
         write(OUT, text.toString());
     }
 
-    // The CR and LF of the first line arrive in separate reads.
-    private static void crlf() throws Exception {
-        write(OUT, "privateKey:K1\r");
+    // A genuine set with Windows line ends; the CR and LF of the first line arrive in separate
+    // reads.
+    private static void crlf(String[] args) throws Exception {
+        KeyPair pair = newPair();
+        write(OUT, "privateKey:" + encoded(pair.getPrivate().getEncoded()) + "\r");
         Thread.sleep(300);
         write(OUT, "\n");
-        write(OUT, "publicKey:K2\r\n");
-        write(OUT, "password:K3\r\n");
+        write(OUT, "publicKey:" + encoded(pair.getPublic().getEncoded()) + "\r\n");
+        write(OUT, "password:" + encrypt(pair, passwordArgument(args)) + "\r\n");
     }
 
     private static String hex(byte[] bytes) {

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "KeySetVerification.h"
+
+#include <QString>
+#include <QStringList>
+
+// How a press of Generate ended, in the terms the status bar tells the user.
+enum class GenerateStatus
+{
+    Verified,           // the three values are in their fields and belong together
+    PathNotAFile,       // the jar path names no regular file; nothing was started
+    ArgumentNotCarried, // the command line cannot carry the password or path; not started
+    JavaNotFound,       // no Java launcher on the search path
+    PipeFailed,         // the child's pipes could not be made
+    ProcessFailed,      // the launcher could not be started
+    PasswordTooLong,    // the tool refused a password longer than one key block
+    ToolFailed,         // the tool ended with an error
+    ValueMissing,       // the tool's output lacks one or more of the three values
+    VerificationFailed, // the values do not form a consistent set for the password
+};
+
+struct GenerateReport
+{
+    GenerateStatus status = GenerateStatus::Verified;
+    KeySetCheck check = KeySetCheck::Verified; // VerificationFailed: the failed check
+    int exitCode = 0;                          // ToolFailed: -1 when the tool crashed
+    QString detail;                // ToolFailed: first line of the errors; PathNotAFile: the path
+    QStringList missing;           // ValueMissing: the markers not found
+    bool nonAsciiPassword = false; // Verified: the pool's JVM must decode it as UTF-8
+};
+
+// The status bar's text for a finished press.
+QString statusText(const GenerateReport& report);
+
+// The status bar's text while the tool runs.
+QString runningStatusText(int elapsedSeconds);
+
+// The key tool's own words for a password too long for its key (the JDK's cipher error).
+bool isPasswordTooLongError(const QString& errorOutput);
+
+// The first non-empty line of the tool's error output.
+QString firstErrorLine(const QString& errorOutput);

@@ -1,0 +1,124 @@
+#include "ExtractValues.h"
+#include "KeySetVerification.h"
+
+#include <QFile>
+#include <QTest>
+
+Q_DECLARE_METATYPE(KeySet)
+Q_DECLARE_METATYPE(KeySetCheck)
+
+// Checks against sets recorded once from the JDK's own RSA (tests/fixtures/MakeKeySet.java):
+// two 512-bit sets for one password, as the key tool makes them, one for a non-ASCII
+// password, and one with an 8192-bit key whose values are far longer than any line buffer.
+class TestKeySetVerification : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void checks_data();
+    void checks();
+};
+
+namespace {
+
+KeySet recorded(const char* name)
+{
+    QFile file(QStringLiteral(KESTRUNE_FIXTURES "/") + QLatin1String(name));
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("cannot read fixture %s", name);
+    const ExtractedValues values = ExtractValues(QString::fromUtf8(file.readAll()));
+    return {values.privateKey.value(), values.publicKey.value(), values.password.value()};
+}
+
+// The value's bytes changed and encoded again: still canonical Base64.
+QString withByteFlipped(const QString& base64, qsizetype at)
+{
+    QByteArray bytes = QByteArray::fromBase64(base64.toLatin1());
+    bytes[at] = char(bytes[at] ^ 0x01);
+    return QString::fromLatin1(bytes.toBase64());
+}
+
+QString withBytesAppended(const QString& base64)
+{
+    return QString::fromLatin1((QByteArray::fromBase64(base64.toLatin1()) + "\x05\x00").toBase64());
+}
+
+} // namespace
+
+void TestKeySetVerification::checks_data()
+{
+    QTest::addColumn<KeySet>("values");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<KeySetCheck>("expected");
+
+    const KeySet a = recorded("keyset-512-a.txt");
+    const KeySet b = recorded("keyset-512-b.txt");
+    const QString password = QStringLiteral("s3cret!");
+    auto with = [](KeySet set, QString KeySet::*value, const QString& text) {
+        set.*value = text;
+        return set;
+    };
+
+    QTest::newRow("good set") << a << password << KeySetCheck::Verified;
+    QTest::newRow("non-ASCII password, compared as UTF-8")
+        << recorded("keyset-512-nonascii.txt") << QString::fromUtf8("密码ü")
+        << KeySetCheck::Verified;
+    QTest::newRow("8192-bit key, lines over 4,096 characters")
+        << recorded("keyset-8192.txt") << QStringLiteral("long key") << KeySetCheck::Verified;
+
+    QTest::newRow("another password typed")
+        << a << QStringLiteral("s3cret") << KeySetCheck::PasswordDiffers;
+    QTest::newRow("tampered cipher")
+        << with(a, &KeySet::encryptedPassword, withByteFlipped(a.encryptedPassword, 20)) << password
+        << KeySetCheck::CipherDoesNotDecrypt;
+    QTest::newRow("cipher of another pair")
+        << with(a, &KeySet::encryptedPassword, b.encryptedPassword) << password
+        << KeySetCheck::CipherDoesNotDecrypt;
+    QTest::newRow("private key of another pair")
+        << with(a, &KeySet::privateKey, b.privateKey) << password << KeySetCheck::KeysDoNotMatch;
+    QTest::newRow("private key's secret part altered")
+        << with(a, &KeySet::privateKey, withByteFlipped(a.privateKey, a.privateKey.size() / 2))
+        << password << KeySetCheck::KeysDoNotMatch;
+
+    QTest::newRow("zero-width space in the public key")
+        << with(a, &KeySet::publicKey, a.publicKey.left(10) + QChar(0x200b) + a.publicKey.mid(10))
+        << password << KeySetCheck::PublicKeyMalformed;
+    QTest::newRow("bidi override in the private key")
+        << with(a, &KeySet::privateKey, QChar(0x202e) + a.privateKey) << password
+        << KeySetCheck::PrivateKeyMalformed;
+    QTest::newRow("NUL inside the private key")
+        << with(a, &KeySet::privateKey, a.privateKey.left(8) + QChar(0) + a.privateKey.mid(8))
+        << password << KeySetCheck::PrivateKeyMalformed;
+    QTest::newRow("escape character before the cipher")
+        << with(a, &KeySet::encryptedPassword, QChar(0x1b) + a.encryptedPassword) << password
+        << KeySetCheck::CipherMalformed;
+    QTest::newRow("trailing space after the cipher")
+        << with(a, &KeySet::encryptedPassword, a.encryptedPassword + QLatin1Char(' ')) << password
+        << KeySetCheck::CipherMalformed;
+    QTest::newRow("padding left off the public key")
+        << with(a, &KeySet::publicKey, a.publicKey.chopped(2)) << password
+        << KeySetCheck::PublicKeyMalformed;
+    QTest::newRow("public key with bytes after its DER")
+        << with(a, &KeySet::publicKey, withBytesAppended(a.publicKey)) << password
+        << KeySetCheck::PublicKeyMalformed;
+    QTest::newRow("public key given as the private key")
+        << with(a, &KeySet::privateKey, a.publicKey) << password
+        << KeySetCheck::PrivateKeyMalformed;
+    QTest::newRow("cipher cut short")
+        << with(a, &KeySet::encryptedPassword,
+                QString::fromLatin1(
+                    QByteArray::fromBase64(a.encryptedPassword.toLatin1()).chopped(1).toBase64()))
+        << password << KeySetCheck::CipherMalformed;
+    QTest::newRow("empty values") << KeySet{} << password << KeySetCheck::PrivateKeyMalformed;
+}
+
+void TestKeySetVerification::checks()
+{
+    QFETCH(KeySet, values);
+    QFETCH(QString, password);
+    QFETCH(KeySetCheck, expected);
+    QCOMPARE(verifyKeySet(values, password), expected);
+}
+
+QTEST_APPLESS_MAIN(TestKeySetVerification)
+#include "tst_keysetverification.moc"
