@@ -45,19 +45,69 @@ bool CapturedRun::isRunning() const
     return !m_ended && m_onChunk;
 }
 
+bool CapturedRun::withinLimit(qsizetype bytes)
+{
+    m_bytesRead += bytes;
+    if (m_bytesRead <= m_outputLimit)
+        return true;
+    disconnect(&m_process, nullptr, this, nullptr);
+    m_process.kill();
+    finish(RunOutcome::OutputLimitReached);
+    return false;
+}
+
 void CapturedRun::deliverOutput()
 {
+    if (m_ended)
+        return;
     const QByteArray bytes = m_process.readAllStandardOutput();
     if (bytes.isEmpty())
         return;
-    const QString text = m_outputDecoder.decode(bytes);
+    // What fits is delivered; past the limit the child is stopped.
+    const qint64 room = m_outputLimit - m_bytesRead;
+    const QString text =
+        m_outputDecoder.decode(QByteArrayView(bytes).first(qBound(0, room, bytes.size())));
     if (!text.isEmpty())
         m_onChunk(text);
+    withinLimit(bytes.size());
 }
 
 void CapturedRun::collectErrorOutput()
 {
-    m_errorText += m_errorDecoder.decode(m_process.readAllStandardError());
+    if (m_ended)
+        return;
+    const QByteArray bytes = m_process.readAllStandardError();
+    if (bytes.isEmpty())
+        return;
+    m_errorBytes += bytes.size();
+    const qsizetype forHead = qMin(ErrorKeptAtEachEnd - m_errorHead.size(), bytes.size());
+    m_errorHead += QByteArrayView(bytes).first(forHead);
+    m_errorTail += QByteArrayView(bytes).sliced(forHead);
+    // Trimmed only now and then, so a flood costs no more than one copy per kept length.
+    if (m_errorTail.size() > 2 * ErrorKeptAtEachEnd)
+        m_errorTail.remove(0, m_errorTail.size() - ErrorKeptAtEachEnd);
+    withinLimit(bytes.size());
+}
+
+QString CapturedRun::errorOutput() const
+{
+    ChunkDecoder headDecoder;
+    QString text = headDecoder.decode(m_errorHead);
+    QByteArrayView tail(m_errorTail);
+    if (tail.size() > ErrorKeptAtEachEnd)
+        tail = tail.last(ErrorKeptAtEachEnd);
+    const qint64 leftOut = m_errorBytes - m_errorHead.size() - tail.size();
+    if (leftOut > 0) {
+        // The kept end starts at a character, not inside one.
+        while (!tail.isEmpty() && (uchar(tail.front()) & 0xc0) == 0x80)
+            tail = tail.sliced(1);
+        if (!text.endsWith(QLatin1Char('\n')))
+            text += QLatin1Char('\n');
+        text += QStringLiteral("…（此处省略 %1 字节错误输出）…\n")
+                    .arg(m_errorBytes - m_errorHead.size() - tail.size());
+    }
+    ChunkDecoder tailDecoder;
+    return text + tailDecoder.decode(tail);
 }
 
 void CapturedRun::onStartFailed()

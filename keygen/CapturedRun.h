@@ -15,12 +15,21 @@
 // loop stays free and nothing is polled. Standard error is collected apart and is never
 // mixed into the chunks; it is offered once the run has ended. Destroying the object
 // stops a child that is still running and drops anything it would still deliver.
+//
+// Memory stays bounded whatever the child writes: past the output limit (both streams
+// together) the child is stopped, and of standard error only its beginning and its end are
+// kept.
 class CapturedRun : public QObject
 {
     Q_OBJECT
 
 public:
     using ChunkSink = std::function<void(const QString& chunk)>;
+
+    // Far above the key tool's whole output (about 1 KB), and room for any stack trace.
+    static constexpr qint64 DefaultOutputLimit = 32 * 1024 * 1024;
+    // How much of standard error is kept at its beginning and at its end.
+    static constexpr qsizetype ErrorKeptAtEachEnd = 64 * 1024;
 
     explicit CapturedRun(QObject* parent = nullptr);
     ~CapturedRun() override;
@@ -31,8 +40,13 @@ public:
 
     bool isRunning() const;
 
-    // Everything the child wrote on standard error, decoded; complete once ended() fired.
-    QString errorOutput() const { return m_errorText; }
+    // Bytes of output, both streams together, after which the child is stopped.
+    void setOutputLimit(qint64 bytes) { m_outputLimit = bytes; }
+    qint64 outputLimit() const { return m_outputLimit; }
+
+    // What the child wrote on standard error, decoded; complete once ended() fired. When it
+    // wrote more than is kept, a line in the middle says how much was left out.
+    QString errorOutput() const;
 
     // Once ended() fired with Finished: the child's exit code, and whether it crashed.
     int exitCode() const { return m_process.exitCode(); }
@@ -47,11 +61,16 @@ private:
     void onStartFailed();
     void onFinished();
     void finish(RunOutcome outcome);
+    // Counts bytes read; false once they go past the limit, after stopping the child.
+    bool withinLimit(qsizetype bytes);
 
     QProcess m_process;
     ChunkSink m_onChunk;
     ChunkDecoder m_outputDecoder;
-    ChunkDecoder m_errorDecoder;
-    QString m_errorText;
+    qint64 m_outputLimit = DefaultOutputLimit;
+    qint64 m_bytesRead = 0;
+    QByteArray m_errorHead;
+    QByteArray m_errorTail; // the latest bytes, up to twice the kept length before trimming
+    qint64 m_errorBytes = 0;
     bool m_ended = false;
 };

@@ -133,6 +133,7 @@ void GenerateCommand::dropRun()
     m_finishing = false;
     m_standardOutput.clear();
     m_errorOutput.clear();
+    m_outputLimitReached = 0;
 }
 
 void GenerateCommand::endWithoutRun(const GenerateReport& report, bool wasRunning)
@@ -151,11 +152,12 @@ void GenerateCommand::onEnded(RunOutcome outcome)
     ended->deleteLater();
     m_clock.stop();
 
-    if (outcome == RunOutcome::Finished) {
+    if (outcome == RunOutcome::Finished || outcome == RunOutcome::OutputLimitReached) {
         // The values are judged once the last of the output is in the pane.
         m_errorOutput = ended->errorOutput();
         m_exitCode = ended->exitCode();
         m_crashed = ended->crashed();
+        m_outputLimitReached = outcome == RunOutcome::OutputLimitReached ? ended->outputLimit() : 0;
         m_finishing = true;
         if (!m_output->hasPending())
             conclude();
@@ -176,6 +178,11 @@ void GenerateCommand::onEnded(RunOutcome outcome)
 GenerateReport GenerateCommand::judgeRun() const
 {
     GenerateReport report;
+    if (m_outputLimitReached > 0) {
+        report.status = GenerateStatus::OutputTooLarge;
+        report.outputLimit = m_outputLimitReached;
+        return report;
+    }
     if (m_crashed || m_exitCode != 0) {
         // Whatever it printed before failing may be half a set (a password too long for the
         // key comes after both keys were printed).
@@ -223,6 +230,8 @@ void GenerateCommand::conclude()
         showValue(m_fields.encryptedPassword, *values.password);
         emit valuesAccepted(*values.privateKey, *values.publicKey, *values.password);
     }
+    if (result.status == GenerateStatus::OutputTooLarge)
+        m_output->appendNow(QLatin1Char('\n') + statusText(result) + QLatin1Char('\n'));
     showErrorOutput(result.status != GenerateStatus::Verified);
     m_standardOutput.clear();
     emit runningChanged(false);

@@ -82,6 +82,7 @@ private:
     QString m_errorOutput;
     int m_exitCode = 0;
     bool m_crashed = false;
+    qint64 m_outputLimitReached = 0; // the limit, when the run was stopped at it
     bool m_javaMissing = false;
     QElapsedTimer m_runTime;
     QTimer m_clock;

@@ -55,6 +55,9 @@ QString statusText(const GenerateReport& report)
             return QStringLiteral("失败：密钥工具出错（%1）；三个值未改变").arg(code);
         return QStringLiteral("失败：密钥工具出错（%1）：%2").arg(code, report.detail);
     }
+    case GenerateStatus::OutputTooLarge:
+        return QStringLiteral("失败：密钥工具的输出超过 %1 MiB，已将其停止；三个值未改变")
+            .arg(report.outputLimit / (1024 * 1024));
     case GenerateStatus::ValueMissing:
         return QStringLiteral("失败：输出中缺少 %1；三个值未改变")
             .arg(report.missing.join(QStringLiteral("、")));

@@ -16,6 +16,7 @@ enum class GenerateStatus
     ProcessFailed,      // the launcher could not be started
     PasswordTooLong,    // the tool refused a password longer than one key block
     ToolFailed,         // the tool ended with an error
+    OutputTooLarge,     // the tool wrote more than a run keeps and was stopped
     ValueMissing,       // the tool's output lacks one or more of the three values
     VerificationFailed, // the values do not form a consistent set for the password
 };
@@ -25,6 +26,7 @@ struct GenerateReport
     GenerateStatus status = GenerateStatus::Verified;
     KeySetCheck check = KeySetCheck::Verified; // VerificationFailed: the failed check
     int exitCode = 0;                          // ToolFailed: -1 when the tool crashed
+    qint64 outputLimit = 0;                    // OutputTooLarge: the bytes a run keeps
     QString detail;                // ToolFailed: first line of the errors; PathNotAFile: the path
     QStringList missing;           // ValueMissing: the markers not found
     bool nonAsciiPassword = false; // Verified: the pool's JVM must decode it as UTF-8

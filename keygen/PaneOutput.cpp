@@ -11,8 +11,48 @@ PaneOutput::PaneOutput(QPlainTextEdit* pane, QObject* parent) : QObject(parent),
     connect(&m_timer, &QTimer::timeout, this, &PaneOutput::writeSlice);
 }
 
-void PaneOutput::append(const QString& text)
+QString PaneOutput::boundLines(const QString& text)
 {
+    // Usually no line is too long: then the text goes on as it is.
+    qsizetype lineLength = m_lineLength;
+    bool tooLong = false;
+    for (const QChar c : text) {
+        lineLength = c == QLatin1Char('\n') ? 0 : lineLength + 1;
+        tooLong = tooLong || lineLength > MaxShownLineLength;
+    }
+    if (!tooLong) {
+        m_lineLength = lineLength;
+        return text;
+    }
+
+    QString shown;
+    qsizetype from = 0;
+    while (from < text.size()) {
+        const qsizetype lineEnd = text.indexOf(QLatin1Char('\n'), from);
+        const qsizetype end = lineEnd < 0 ? text.size() : lineEnd;
+        const qsizetype room = qMax<qsizetype>(0, MaxShownLineLength - m_lineLength);
+        qsizetype take = qMin(end - from, room);
+        if (take > 0 && take < end - from && text.at(from + take - 1).isHighSurrogate())
+            --take;
+        shown += QStringView(text).sliced(from, take);
+        if (take < end - from && m_lineLength <= MaxShownLineLength)
+            shown += QStringView(LineCutMark);
+        // Past the shown length, counting goes on only to know the mark was set.
+        m_lineLength += take < end - from ? MaxShownLineLength + 1 - m_lineLength : take;
+        if (lineEnd < 0)
+            break;
+        shown += QLatin1Char('\n');
+        m_lineLength = 0;
+        from = lineEnd + 1;
+    }
+    return shown;
+}
+
+void PaneOutput::append(const QString& incoming)
+{
+    if (incoming.isEmpty())
+        return;
+    const QString text = boundLines(incoming);
     if (text.isEmpty())
         return;
     m_pending += text;
@@ -31,7 +71,7 @@ void PaneOutput::appendNow(const QString& text, const QTextCharFormat& format)
     m_timer.stop();
     if (hasPending())
         write(m_pending.sliced(m_written));
-    write(text, format);
+    write(boundLines(text), format);
     clearPending();
     m_sinceLastWrite.start();
 }
@@ -40,6 +80,7 @@ void PaneOutput::discard()
 {
     m_timer.stop();
     clearPending();
+    m_lineLength = 0;
 }
 
 void PaneOutput::clearPending()

@@ -14,6 +14,9 @@ class QPlainTextEdit;
 // Text that arrives while the pane was written less than a moment ago is gathered and
 // written together, and a large backlog goes in in slices with the event loop running in
 // between: a flood of output then costs few repaints and the window keeps answering.
+//
+// A line longer than the pane can lay out quickly is shown up to a length and then marked
+// as cut: the values are read from the captured output, not from the pane.
 class PaneOutput : public QObject
 {
     Q_OBJECT
@@ -23,13 +26,17 @@ public:
     static constexpr int AppendIntervalMs = 20;
     // The most written in one go.
     static constexpr qsizetype SliceLength = 512 * 1024;
+    // The most of one line shown; the tool's longest value is a few thousand characters.
+    static constexpr qsizetype MaxShownLineLength = 16 * 1024;
+    // Ends a line that was cut.
+    static constexpr char16_t LineCutMark[] = u" …";
 
     explicit PaneOutput(QPlainTextEdit* pane, QObject* parent = nullptr);
 
     void append(const QString& text);
     // Writes what is pending and then the text, at once; the text in the given format.
     void appendNow(const QString& text, const QTextCharFormat& format = {});
-    // Drops what has not been written yet.
+    // Drops what has not been written yet; the next text starts a new line.
     void discard();
     bool hasPending() const { return m_written < m_pending.size(); }
 
@@ -41,10 +48,13 @@ private:
     void writeSlice();
     void clearPending();
     void write(const QString& text, const QTextCharFormat& format = {});
+    // The text with every line cut to the shown length, counting on from earlier text.
+    QString boundLines(const QString& text);
 
     QPlainTextEdit* m_pane;
     QString m_pending;
     qsizetype m_written = 0;
+    qsizetype m_lineLength = 0; // of the line still open at the end of what was appended
     QElapsedTimer m_sinceLastWrite;
     QTimer m_timer;
 };

@@ -23,19 +23,24 @@ struct Capture
     RunOutcome outcome = RunOutcome::Finished;
     QString errors;
     bool ended = false;
+    qint64 pid = 0;
 };
 
 Capture runChild(const QStringList& arguments,
-                 const QString& program = QStringLiteral(CAPTURE_CHILD))
+                 const QString& program = QStringLiteral(CAPTURE_CHILD),
+                 qint64 outputLimit = CapturedRun::DefaultOutputLimit)
 {
     Capture capture;
     QElapsedTimer clock;
     clock.start();
     CapturedRun run;
+    run.setOutputLimit(outputLimit);
     QObject::connect(&run, &CapturedRun::ended, [&](RunOutcome outcome) {
         capture.outcome = outcome;
         capture.errors = run.errorOutput();
         capture.ended = true;
+        if (const QProcess* child = run.findChild<QProcess*>())
+            capture.pid = child->processId();
     });
     run.RunCaptured(KeyToolCommand{program, arguments}, [&](const QString& chunk) {
         capture.chunks.append(chunk);
@@ -44,6 +49,20 @@ Capture runChild(const QStringList& arguments,
     if (!QTest::qWaitFor([&] { return capture.ended; }, 20000))
         qWarning("run did not end");
     return capture;
+}
+
+// The native child's flood: line k is 99 letters, letter j being 'a' + (k + j) % 26.
+QString floodText(qsizetype size)
+{
+    QString text;
+    text.reserve(size);
+    for (qsizetype k = 0; text.size() < size; ++k) {
+        for (qsizetype j = 0; j < 99 && text.size() < size; ++j)
+            text += QLatin1Char(char('a' + (k + j) % 26));
+        if (text.size() < size)
+            text += QLatin1Char('\n');
+    }
+    return text;
 }
 
 } // namespace
@@ -63,7 +82,56 @@ private slots:
     void unexecutableProgramIsProcessFailed();
     void exhaustedDescriptorsArePipeFailed();
     void destroyingARunStopsTheChild();
+    void outputPastTheLimitStopsTheChild_data();
+    void outputPastTheLimitStopsTheChild();
+    void errorOutputKeepsItsBeginningAndEnd();
 };
+
+void TestCapturedRun::outputPastTheLimitStopsTheChild_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<bool>("onStandardOutput");
+    QTest::newRow("lines on stdout") << "flood" << true;
+    QTest::newRow("one line without a break") << "flood-unbroken" << true;
+    QTest::newRow("lines on stderr") << "flood-stderr" << false;
+}
+
+void TestCapturedRun::outputPastTheLimitStopsTheChild()
+{
+    QFETCH(QString, mode);
+    QFETCH(bool, onStandardOutput);
+    const qint64 limit = 1024 * 1024;
+    const Capture capture =
+        runChild({mode, QString::number(64 * limit)}, QStringLiteral(CAPTURE_CHILD), limit);
+    QVERIFY(capture.ended);
+    QCOMPARE(capture.outcome, RunOutcome::OutputLimitReached);
+    // Everything up to the limit, nothing past it.
+    const qsizetype delivered = capture.chunks.join(QString()).size();
+    QCOMPARE(delivered, onStandardOutput ? limit : 0);
+    QVERIFY(capture.errors.size() <= 2 * CapturedRun::ErrorKeptAtEachEnd + 100);
+#ifdef Q_OS_UNIX
+    QVERIFY(capture.pid > 0);
+    QCOMPARE(::kill(pid_t(capture.pid), 0), -1);
+#endif
+}
+
+void TestCapturedRun::errorOutputKeepsItsBeginningAndEnd()
+{
+    const qsizetype kept = CapturedRun::ErrorKeptAtEachEnd;
+    const qsizetype total = 5 * kept + 123;
+    const Capture capture = runChild({"flood-stderr", QString::number(total)});
+    QCOMPARE(capture.outcome, RunOutcome::Finished);
+    const QString flood = floodText(total);
+    QVERIFY(capture.errors.startsWith(flood.first(kept)));
+    QVERIFY(capture.errors.endsWith(flood.last(kept)));
+    QVERIFY2(capture.errors.contains(QString::number(total - 2 * kept)),
+             "says how much was left out");
+    QVERIFY(capture.errors.size() < 2 * kept + 100);
+
+    // Below the kept length nothing is left out.
+    const Capture small = runChild({"flood-stderr", QString::number(kept + 10)});
+    QCOMPARE(small.errors, floodText(kept + 10));
+}
 
 void TestCapturedRun::silentChildGivesNoChunk()
 {

@@ -1,3 +1,4 @@
+#include "CapturedRun.h"
 #include "PlainMessage.h"
 #include "Unit1.h"
 
@@ -49,6 +50,10 @@ private slots:
     void pressDuringRunStartsAfresh();
     void outputGoesToTheEndWhateverTheCursor();
     void closingTheWindowStopsTheTool();
+#ifdef Q_OS_UNIX // the stand-in java is a shell script
+    void floodIsStoppedAtTheOutputLimit_data();
+    void floodIsStoppedAtTheOutputLimit();
+#endif
 
 private:
     // Presses Generate with the given mode of the double and waits until it is dealt with.
@@ -422,6 +427,42 @@ void TestGenerate::closingTheWindowStopsTheTool()
     QCOMPARE(::kill(pid_t(pid), 0), -1);
 #endif
 }
+
+#ifdef Q_OS_UNIX
+void TestGenerate::floodIsStoppedAtTheOutputLimit_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::newRow("lines") << "flood";
+    QTest::newRow("errors") << "flood-stderr";
+}
+
+// A tool gone wild is stopped once it has written more than any key tool would, and the
+// window keeps what it had.
+void TestGenerate::floodIsStoppedAtTheOutputLimit()
+{
+    QFETCH(QString, mode);
+    QTemporaryDir folder;
+    QFile java(folder.filePath(QStringLiteral("java")));
+    QVERIFY(java.open(QIODevice::WriteOnly));
+    const qint64 bytes = CapturedRun::DefaultOutputLimit + 8 * 1024 * 1024;
+    java.write("#!/bin/sh\nexec '" CAPTURE_CHILD "' " + mode.toLatin1() + ' ' +
+               QByteArray::number(bytes) + "\n");
+    java.close();
+    java.setPermissions(QFile::ReadOwner | QFile::ExeOwner);
+    const QByteArray savedPath = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(folder.path()));
+    m_form->LabeledEdit1->setText(QStringLiteral("keep"));
+    const GenerateReport report = generate("normal", 120000);
+    qputenv("PATH", savedPath);
+
+    QCOMPARE(report.status, GenerateStatus::OutputTooLarge);
+    QCOMPARE(report.outputLimit, CapturedRun::DefaultOutputLimit);
+    QCOMPARE(m_form->LabeledEdit1->text(), QStringLiteral("keep"));
+    QVERIFY(m_form->Memo1->toPlainText().contains(statusText(report)));
+    QVERIFY(m_form->Memo1->document()->characterCount() <= CapturedRun::DefaultOutputLimit + 4096);
+    QVERIFY(!m_form->isGenerating());
+}
+#endif
 
 QTEST_MAIN(TestGenerate)
 #include "tst_generate.moc"

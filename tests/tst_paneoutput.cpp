@@ -20,6 +20,8 @@ private slots:
     void floodGoesInSlicesWithEventsBetween();
     void surrogatePairIsNeverSplit();
     void discardDropsWhatIsNotWritten();
+    void overlongLinesAreCutAndMarked_data();
+    void overlongLinesAreCutAndMarked();
 
 private:
     std::unique_ptr<QPlainTextEdit> m_pane;
@@ -34,6 +36,47 @@ void TestPaneOutput::init()
 void TestPaneOutput::cleanup()
 {
     m_pane.reset();
+}
+
+void TestPaneOutput::overlongLinesAreCutAndMarked_data()
+{
+    const qsizetype max = PaneOutput::MaxShownLineLength;
+    const QString mark = QString::fromUtf16(PaneOutput::LineCutMark);
+    const QString full(max, QLatin1Char('a'));
+    QTest::addColumn<QStringList>("pieces");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("a line of the shown length stays whole")
+        << QStringList{full + "\nnext\n"} << full + "\nnext\n";
+    QTest::newRow("one character more is cut, the next line is whole")
+        << QStringList{full + "b\nnext\n"} << full + mark + "\nnext\n";
+    QTest::newRow("a line growing over many pieces is cut once")
+        << QStringList{full.first(max - 1), "bc", QString(3 * max, QLatin1Char('d')), "\nx"}
+        << full.first(max - 1) + "b" + mark + "\nx";
+    QTest::newRow("several long lines in one piece")
+        << QStringList{full + "1\n" + full + "2\n"} << full + mark + "\n" + full + mark + "\n";
+    QTest::newRow("a surrogate pair at the cut is not split")
+        << QStringList{full.first(max - 1) + QString::fromUtf8("😀") + "z\n"}
+        << full.first(max - 1) + mark + "\n";
+}
+
+// The pane lays out a line of any length slowly; the values are read elsewhere.
+void TestPaneOutput::overlongLinesAreCutAndMarked()
+{
+    QFETCH(QStringList, pieces);
+    QFETCH(QString, shown);
+    PaneOutput output(m_pane.get());
+    QSignalSpy drained(&output, &PaneOutput::drained);
+    for (const QString& piece : pieces)
+        output.append(piece);
+    QTRY_VERIFY(!output.hasPending());
+    QCOMPARE(m_pane->toPlainText(), shown);
+
+    // Text after a discard starts a fresh line, whatever the line before had reached.
+    output.discard();
+    m_pane->clear();
+    output.appendNow(QStringLiteral("fresh"));
+    QCOMPARE(m_pane->toPlainText(), QStringLiteral("fresh"));
 }
 
 void TestPaneOutput::firstPieceShowsAtOnce()

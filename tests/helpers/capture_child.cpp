@@ -9,6 +9,10 @@
 //                     the same flood, a line break if it ended mid-line, then the marked
 //                     lines privateKey:FLOOD-PRIVATE, publicKey:FLOOD-PUBLIC and
 //                     password:FLOOD-PASSWORD, all in one fwrite
+//   flood-stderr <bytes>
+//                     the flood's lines on stderr instead, exit 1
+//   flood-unbroken <bytes>
+//                     <bytes> letters with no line break at all, in 64 KiB writes
 //   pieces            "privateKey:ABC" / "DEF\n" / "publicKey:XYZ\n" with pauses in between
 //   tail              "line1\n", pause, then "password:LAST\n" immediately before exiting
 //   zeros             "abc\0def\n\0xyz\n": zero bytes inside a line and at the start of one
@@ -196,6 +200,30 @@ int main(int argc, char** argv)
         }
         text += "privateKey:FLOOD-PRIVATE\npublicKey:FLOOD-PUBLIC\npassword:FLOOD-PASSWORD\n";
         put(stdout, text);
+        return 0;
+    }
+
+    if (mode == "flood-stderr") {
+        const auto size = argc == 3 ? parseSize(argv[2]) : std::nullopt;
+        if (!size) {
+            return usage("flood-stderr needs a byte count");
+        }
+        put(stderr, floodText(*size));
+        return 1;
+    }
+
+    if (mode == "flood-unbroken") {
+        const auto size = argc == 3 ? parseSize(argv[2]) : std::nullopt;
+        if (!size) {
+            return usage("flood-unbroken needs a byte count");
+        }
+        std::string block(64 * 1024, 'x');
+        for (std::size_t i = 0; i < block.size(); ++i) {
+            block[i] = static_cast<char>('a' + i % 26);
+        }
+        for (std::size_t written = 0; written < *size; written += block.size()) {
+            put(stdout, std::string_view(block).substr(0, std::min(block.size(), *size - written)));
+        }
         return 0;
     }
 
