@@ -1,5 +1,6 @@
 #include "CaptureThroughput.h"
 
+#include "ResponsivenessProbe.h"
 #include "Unit1.h"
 
 #include <QCoreApplication>
@@ -22,65 +23,11 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr std::chrono::seconds RunTimeout(300);
-constexpr auto ProbeInterval = 10ms;
 
-struct StampEvent : QEvent
-{
-    static QEvent::Type kind()
-    {
-        static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
-        return type;
-    }
-    explicit StampEvent(Clock::time_point at) : QEvent(kind()), postedAt(at) {}
-    Clock::time_point postedAt;
-};
-
-// Posts an event to the GUI thread every 10 ms from a thread of its own and records how long
-// each one waited: the delay a click or a key press would see. A thread keeps posting even
-// while the GUI thread is busy, so a long stall shows in full.
-class ResponsivenessProbe : public QObject
-{
-public:
-    ~ResponsivenessProbe() override
-    {
-        if (m_ticker.joinable())
-            stop();
-    }
-
-    void start()
-    {
-        m_worst = {};
-        m_running = true;
-        m_ticker = std::thread([this] {
-            while (m_running) {
-                QCoreApplication::postEvent(this, new StampEvent(Clock::now()));
-                std::this_thread::sleep_for(ProbeInterval);
-            }
-        });
-    }
-
-    Clock::duration stop()
-    {
-        m_running = false;
-        m_ticker.join();
-        QCoreApplication::sendPostedEvents(this, StampEvent::kind());
-        return m_worst;
-    }
-
-protected:
-    bool event(QEvent* event) override
-    {
-        if (event->type() != StampEvent::kind())
-            return QObject::event(event);
-        m_worst = std::max(m_worst, Clock::now() - static_cast<StampEvent*>(event)->postedAt);
-        return true;
-    }
-
-private:
-    std::thread m_ticker;
-    std::atomic<bool> m_running = false;
-    Clock::duration m_worst{};
-};
+// A genuine set recorded for this password, printed after the flood, so that the run ends
+// with the values checked as in a real one.
+constexpr char KeySet[] = KESTRUNE_FIXTURES "/keyset-512-a.txt";
+constexpr char KeySetPassword[] = "s3cret!";
 
 void settle()
 {
@@ -92,8 +39,9 @@ void settle()
 QString floodOutput(qint64 floodBytes)
 {
     QProcess child;
-    child.start(QStringLiteral(CAPTURE_CHILD),
-                {QStringLiteral("flood-marked"), QString::number(floodBytes)});
+    child.start(
+        QStringLiteral(CAPTURE_CHILD),
+        {QStringLiteral("flood-marked"), QString::number(floodBytes), QString::fromLatin1(KeySet)});
     if (!child.waitForFinished(60000) || child.exitCode() != 0)
         throw BenchError("capture_child flood-marked failed");
     return QString::fromUtf8(child.readAllStandardOutput());
@@ -106,7 +54,7 @@ void writeFakeJava(const QTemporaryDir& folder, qint64 floodBytes)
     if (!script.open(QIODevice::WriteOnly))
         throw BenchError("cannot write the fake java");
     script.write("#!/bin/sh\nexec '" CAPTURE_CHILD "' flood-marked " +
-                 QByteArray::number(floodBytes) + "\n");
+                 QByteArray::number(floodBytes) + " '" + QByteArray(KeySet) + "'\n");
     script.close();
     script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
@@ -123,6 +71,7 @@ CaptureSamples measureCaptureThroughput(TForm1& form, int pairs, qint64 floodByt
     const QByteArray realPath = qgetenv("PATH");
     const QByteArray fakePath = QFile::encodeName(fakeJavaFolder.path()) + ':' + realPath;
     form.LabeledEdit_FielDir->setText(QStringLiteral(KEYTOOL_DOUBLE_JAR));
+    form.LabeledEdit_pass->setText(QString::fromLatin1(KeySetPassword));
 
     // The pane's settings, on a widget of its own.
     QPlainTextEdit reference;
@@ -152,9 +101,10 @@ CaptureSamples measureCaptureThroughput(TForm1& form, int pairs, qint64 floodByt
         qputenv("PATH", realPath);
         if (!elapsed)
             throw BenchError("Generate did not finish on the flood");
-        if (form.LabeledEdit1->text() != QLatin1String("FLOOD-PRIVATE") ||
-            form.LabeledEdit2->text() != QLatin1String("FLOOD-PUBLIC") ||
-            form.LabeledEdit3->text() != QLatin1String("FLOOD-PASSWORD") ||
+        if (form.LabeledEdit1->text().isEmpty() ||
+            !text.endsWith(QStringLiteral("privateKey:%1\npublicKey:%2\npassword:%3\n")
+                               .arg(form.LabeledEdit1->text(), form.LabeledEdit2->text(),
+                                    form.LabeledEdit3->text())) ||
             form.Memo1->document()->characterCount() != text.size() + 1)
             throw BenchError("Generate lost part of the flood");
         samples.worstEventDelayMs.push_back(toMs(worst));

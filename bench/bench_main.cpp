@@ -1,12 +1,13 @@
 // Kestrune's benchmark: every figure is a ratio of Kestrune against a reference measured
 // side by side in the same run, so a busy machine slows both sides alike.
 //
-// Usage: kestrune_bench [--pairs N] [--figures 123] [--flood-bytes N] [--samples]
+// Usage: kestrune_bench [--pairs N] [--figures 1234] [--flood-bytes N] [--samples]
 // Run it through scripts/bench.sh, which builds it and gives it a private X server.
 
 #include "ApplicationSetup.h"
 #include "CaptureThroughput.h"
 #include "GenerateLatency.h"
+#include "MisbehavingTool.h"
 #include "PlainMessage.h"
 #include "StartUp.h"
 #include "Unit1.h"
@@ -25,6 +26,15 @@ constexpr double CaptureRateGoal = 0.8;      // at least, Kestrune's rate / the 
 constexpr double EventDelayGoalMs = 100;     // at most, worst wait during the flood
 constexpr double StartUpGoal = 1.3;          // at most, Kestrune / bare window
 constexpr double MemoryGoal = 1.2;           // at most, Kestrune / bare window
+constexpr double StopGoalMs = 200;           // at most, Exit or a second press in a flood
+constexpr double FloodMemoryGoalMiB = 512;   // at most, peak memory with a misbehaving tool
+
+// Figure 4's cases.
+constexpr MisbehavingCase MisbehavingCases[] = {
+    {"256 MiB of lines", "flood", 256LL * 1024 * 1024},
+    {"256 MiB of lines on stderr", "flood-stderr", 256LL * 1024 * 1024},
+    {"64 MiB without a line break", "flood-unbroken", 64LL * 1024 * 1024},
+};
 
 // 16 MiB, cut down to whole 100-character lines.
 constexpr qint64 DefaultFloodBytes = 16 * 1024 * 1024 / 100 * 100;
@@ -37,7 +47,7 @@ constexpr int DefaultPairs = 11;
 struct Options
 {
     int pairs = 0; // 0: the defaults above
-    QString figures = QStringLiteral("123");
+    QString figures = QStringLiteral("1234");
     qint64 floodBytes = DefaultFloodBytes;
     bool samples = false; // every pair's figures too, on standard error
 };
@@ -62,7 +72,7 @@ Options parseOptions(const QStringList& arguments)
         else
             ok = false;
         if (!ok || value.isEmpty() || options.pairs < 0 || options.floodBytes < 1)
-            throw BenchError("usage: kestrune_bench [--pairs N] [--figures 123] "
+            throw BenchError("usage: kestrune_bench [--pairs N] [--figures 1234] "
                              "[--flood-bytes N] [--samples]");
         ++i;
     }
@@ -120,13 +130,17 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     try {
-        const Options options = parseOptions(app.arguments());
-
         // The window as the program sets it up, with its style sheet.
         setUpApplication(app);
         trySetStyle(app, QString::fromLatin1(DefaultStyleName));
         QStringList messages;
         PlainMessage::setObserver([&](const QString& text) { messages.append(text); });
+
+        // One case of figure 4, in a process of its own.
+        if (app.arguments().size() == 4 && app.arguments().at(1) == QLatin1String("--misbehaving"))
+            return runMisbehavingCase(app.arguments().at(2), app.arguments().at(3).toLongLong());
+
+        const Options options = parseOptions(app.arguments());
 
         const int latencyPairs = options.pairs ? options.pairs : DefaultLatencyPairs;
         const int pairs = options.pairs ? options.pairs : DefaultPairs;
@@ -221,6 +235,25 @@ int main(int argc, char* argv[])
                 format("%.2fx", median(ratios(textPeakMiB.a, textPeakMiB.b))), "", "");
         }
 
+        if (options.figures.contains(QLatin1Char('4'))) {
+            for (const MisbehavingCase& flood : MisbehavingCases) {
+                const MisbehavingFigures figures = measureMisbehavingTool(flood);
+                row(std::string("4 ") + flood.name + " [5]", "1",
+                    format("%.0f MiB", figures.peakMiB), "", "",
+                    format("<= %.0f MiB", FloodMemoryGoalMiB),
+                    verdict(figures.peakMiB <= FloodMemoryGoalMiB));
+                row("    worst event delay in the run", "", format("%.0f ms", figures.worstDelayMs),
+                    "", "", format("<= %.0f ms", EventDelayGoalMs),
+                    verdict(figures.worstDelayMs <= EventDelayGoalMs));
+                row("    second press during it", "", format("%.0f ms", figures.secondPressMs), "",
+                    "", format("<= %.0f ms", StopGoalMs),
+                    verdict(figures.secondPressMs <= StopGoalMs));
+                row("    Exit during it", "", format("%.0f ms", figures.exitMs), "", "",
+                    format("<= %.0f ms", StopGoalMs), verdict(figures.exitMs <= StopGoalMs));
+                std::printf("    status: %s\n", qPrintable(figures.status));
+            }
+        }
+
         std::printf(
             "\n"
             "Ratios are medians of per-pair ratios; the absolute figures are medians of each\n"
@@ -251,7 +284,13 @@ int main(int argc, char* argv[])
             "what\n"
             "    Chinese text costs by itself. Context only: the goals stay against the bare\n"
             "    window. All three programs run in each round, in an order that rotates from\n"
-            "    round to round (one warm-up round dropped); ratios are taken within a round.\n");
+            "    round to round (one warm-up round dropped); ratios are taken within a round.\n"
+            "[5] A fake java runs capture_child: lines on stdout, the same on stderr, or letters\n"
+            "    with no line break. Each case runs in a fresh bench process: one run to its end\n"
+            "    (Kestrune stops the tool past its output limit), watched by the event-delay\n"
+            "    probe of [2]; peak memory is that process's VmHWM after it. Then a new run, a\n"
+            "    second press 1 s into it and Exit 1 s into the next, each timed until the call\n"
+            "    returned (the old child stopped, the window closed).\n");
         return 0;
     } catch (const BenchError& error) {
         std::fflush(stdout);

@@ -5,10 +5,10 @@
 // Usage: capture_child <mode> [arguments]
 //   silent            write nothing, exit 0
 //   flood <bytes>     write <bytes> bytes of lettered lines to stdout in one fwrite
-//   flood-marked <bytes>
+//   flood-marked <bytes> [<file>]
 //                     the same flood, a line break if it ended mid-line, then the marked
 //                     lines privateKey:FLOOD-PRIVATE, publicKey:FLOOD-PUBLIC and
-//                     password:FLOOD-PASSWORD, all in one fwrite
+//                     password:FLOOD-PASSWORD, or the file's content, all in one fwrite
 //   flood-stderr <bytes>
 //                     the flood's lines on stderr instead, exit 1
 //   flood-unbroken <bytes>
@@ -183,9 +183,23 @@ int main(int argc, char** argv)
     }
 
     if (mode == "flood-marked") {
-        const auto size = argc == 3 ? parseSize(argv[2]) : std::nullopt;
+        const auto size = argc == 3 || argc == 4 ? parseSize(argv[2]) : std::nullopt;
         if (!size) {
             return usage("flood-marked needs a byte count");
+        }
+        std::string marked =
+            "privateKey:FLOOD-PRIVATE\npublicKey:FLOOD-PUBLIC\npassword:FLOOD-PASSWORD\n";
+        if (argc == 4) {
+            std::FILE* file = std::fopen(argv[3], "rb");
+            if (!file) {
+                return usage("cannot read the marked lines' file");
+            }
+            marked.clear();
+            char buffer[4096];
+            for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) {
+                marked.append(buffer, n);
+            }
+            std::fclose(file);
         }
         // The pattern repeats every 26 lines: copying that period keeps the child's own
         // time small next to the reader's, which is what a bench times.
@@ -198,7 +212,7 @@ int main(int argc, char** argv)
         if (!text.empty() && text.back() != '\n') {
             text.push_back('\n');
         }
-        text += "privateKey:FLOOD-PRIVATE\npublicKey:FLOOD-PUBLIC\npassword:FLOOD-PASSWORD\n";
+        text += marked;
         put(stdout, text);
         return 0;
     }
