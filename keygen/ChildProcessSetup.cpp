@@ -2,7 +2,10 @@
 
 #include "WindowsCommandLine.h"
 
-#include <QFileInfo>
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <unistd.h>
+#endif
 
 #ifdef Q_OS_WIN
 #include <qt_windows.h>
@@ -25,15 +28,20 @@ void prepareChildProcess(QProcess& process, const KeyToolCommand& command)
 
 RunOutcome startFailureOutcome(const QProcess& process)
 {
-#ifdef Q_OS_UNIX
-    // A program that cannot be run is reported by the forked child, so when the program is
-    // a runnable file, the start failed before that: no descriptors for the pipes (or no
-    // room to fork).
-    const QFileInfo program(process.program());
-    if (program.isFile() && program.isExecutable())
-        return RunOutcome::PipeFailed;
-#else
     Q_UNUSED(process);
-#endif
+#ifdef Q_OS_UNIX
+    // A program that cannot be run (missing, not executable, not a program, a bad #! line)
+    // is reported by the forked child, while the descriptors stay free. A start that failed
+    // for want of descriptors is reported at once, with the table still full: then there is
+    // no room for a pipe now either.
+    int probe[2];
+    if (::pipe(probe) == 0) {
+        ::close(probe[0]);
+        ::close(probe[1]);
+        return RunOutcome::ProcessFailed;
+    }
+    return errno == EMFILE || errno == ENFILE ? RunOutcome::PipeFailed : RunOutcome::ProcessFailed;
+#else
     return RunOutcome::ProcessFailed;
+#endif
 }
