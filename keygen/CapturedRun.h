@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include <functional>
 
@@ -15,6 +16,9 @@
 // loop stays free and nothing is polled. Standard error is collected apart and is never
 // mixed into the chunks; it is offered once the run has ended. Destroying the object
 // stops a child that is still running and drops anything it would still deliver.
+//
+// The child works in a folder of its own that only this user can enter, removed with the
+// object, so whatever it leaves in its working folder (a crash report) goes with it.
 class CapturedRun : public QObject
 {
     Q_OBJECT
@@ -44,6 +48,7 @@ private:
     void onFinished();
     void finish(RunOutcome outcome);
 
+    QTemporaryDir m_workingFolder;
     QProcess m_process;
     ChunkSink m_onChunk;
     ChunkDecoder m_outputDecoder;

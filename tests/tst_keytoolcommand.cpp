@@ -55,8 +55,13 @@ void TestKeyToolCommand::buildsArgumentVector()
 
     const KeyToolCommand command = BuildCommandLine(jar, password, QStringLiteral("/usr/bin/java"));
     QCOMPARE(command.program, QStringLiteral("/usr/bin/java"));
+    // The JVM's options first, the first of them the one that lets any JVM skip the rest;
+    // then exactly the class path, the class and the password, last.
+    const QStringList jvmOptions{"-XX:+IgnoreUnrecognizedVMOptions", "-XX:-UsePerfData",
+                                 "-XX:ErrorFile=hs_err_pid%p.log", "-XX:-CreateCoredumpOnCrash"};
     QCOMPARE(command.arguments,
-             QStringList({"-cp", expectedJar, "com.alibaba.druid.filter.config.ConfigTools"}) +
+             jvmOptions +
+                 QStringList({"-cp", expectedJar, "com.alibaba.druid.filter.config.ConfigTools"}) +
                  expectedTail);
 }
 
