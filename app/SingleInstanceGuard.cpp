@@ -55,15 +55,22 @@ SingleInstanceGuard::Result SingleInstanceGuard::acquire()
 {
     QStringList problems;
     // The runtime folder is made by the session, or by Qt when there is none; the cache
-    // folder may not exist yet.
-    const QString runtimeFolder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    const QString cacheFolder =
-        QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
-    if (!cacheFolder.isEmpty() && !QDir().mkpath(cacheFolder))
-        problems.append(QStringLiteral("%1 cannot be made").arg(cacheFolder));
-    for (const QString& folder : {runtimeFolder, cacheFolder}) {
+    // folder, the fallback, may have to be made.
+    struct Place
+    {
+        QString folder;
+        bool mayBeMade;
+    };
+    const Place places[] = {
+        {QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation), false},
+        {QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation), true}};
+    for (const auto& [folder, mayBeMade] : places) {
         if (folder.isEmpty())
             continue;
+        if (mayBeMade && !QDir().mkpath(folder)) {
+            problems.append(QStringLiteral("%1 cannot be made").arg(folder));
+            continue;
+        }
         for (int attempt = 0; attempt < NamesPerFolder; ++attempt) {
             const QString path = QDir(folder).filePath(lockName(m_name, attempt));
             switch (tryLock(path)) {
