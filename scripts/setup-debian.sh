@@ -5,6 +5,7 @@ set -euo pipefail
 packages=(
   build-essential cmake                     # compiler and build
   qt6-base-dev qt6-base-dev-tools libgl-dev # Qt 6 Widgets
+  libxcb1-dev                               # X11 event types: a window destroyed from outside
   openjdk-17-jdk-headless                   # Java runtime; the JDK builds the tests' key tool double
   fonts-noto-cjk                            # Chinese text in the window
   xvfb xdotool xclip x11-utils imagemagick  # real-window tests and screenshots
