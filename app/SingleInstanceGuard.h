@@ -1,15 +1,18 @@
 #pragma once
 
-#include <QLockFile>
 #include <QString>
-
-#include <memory>
 
 // Keeps a second copy of the program from running for the same user.
 //
-// The lock lives in the user's own runtime folder, is held for as long as the process
-// lives, never expires by age, and is given up by the system when the process dies, so a
-// crashed copy never blocks the next start.
+// "Another copy runs" is decided by a live holder only: the lock is a lock the system holds
+// on a file for as long as the holding process lives (flock on Unix, LockFileEx on Windows)
+// and drops when it dies, however it dies. What the file holds, how old it is and whether
+// it was left behind never matter. Whatever else sits where the lock file belongs (a
+// folder, a symlink, a pipe) is stepped around: the next of a few fixed names is used, the
+// same for every copy. The lock lives in the user's runtime folder, or in the user's cache
+// folder when that one cannot be used.
+//
+// The lock's folder is also where a later copy could reach the running one.
 class SingleInstanceGuard
 {
 public:
@@ -17,14 +20,36 @@ public:
     {
         Acquired,
         AlreadyRunning,
-        Unavailable, // the lock could not be made at all
+        Unavailable, // no lock could be made anywhere; problem() says why
     };
 
     explicit SingleInstanceGuard(const QString& name);
+    ~SingleInstanceGuard();
+    SingleInstanceGuard(const SingleInstanceGuard&) = delete;
+    SingleInstanceGuard& operator=(const SingleInstanceGuard&) = delete;
 
     Result acquire();
 
+    // The folder of the lock that was acquired or found held.
+    QString folder() const { return m_folder; }
+    // Why no lock could be made, in one line.
+    QString problem() const { return m_problem; }
+
 private:
-    QString m_path;
-    std::unique_ptr<QLockFile> m_lock;
+    enum class Attempt
+    {
+        Acquired,
+        Held,
+        Unusable, // something that is not our lock file is in the way
+    };
+    Attempt tryLock(const QString& path);
+
+    QString m_name;
+    QString m_folder;
+    QString m_problem;
+#ifdef Q_OS_WIN
+    void* m_handle = nullptr;
+#else
+    int m_fd = -1;
+#endif
 };

@@ -2,7 +2,10 @@
 
 #include "ChildProcessSetup.h"
 
-CapturedRun::CapturedRun(QObject* parent) : QObject(parent)
+#include <QDir>
+
+CapturedRun::CapturedRun(QObject* parent)
+    : QObject(parent), m_workingFolder(QDir::temp().filePath(QStringLiteral("kestrune-XXXXXX")))
 {
     m_process.setParent(this);
     m_process.setProcessChannelMode(QProcess::SeparateChannels);
@@ -30,13 +33,14 @@ void CapturedRun::RunCaptured(const KeyToolCommand& command, ChunkSink onChunk)
 {
     Q_ASSERT(!m_onChunk && !m_ended);
     m_onChunk = std::move(onChunk);
-    if (command.program.isEmpty()) {
+    if (command.program.isEmpty() || !m_workingFolder.isValid()) {
         // Reported from the event loop, like every other outcome.
         QMetaObject::invokeMethod(
             this, [this] { finish(RunOutcome::ProcessFailed); }, Qt::QueuedConnection);
         return;
     }
     prepareChildProcess(m_process, command);
+    m_process.setWorkingDirectory(m_workingFolder.path());
     m_process.start(QIODevice::ReadOnly);
 }
 

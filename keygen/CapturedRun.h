@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include <functional>
 
@@ -19,6 +20,9 @@
 // Memory stays bounded whatever the child writes: past the output limit (both streams
 // together) the child is stopped, and of standard error only its beginning and its end are
 // kept.
+//
+// The child works in a folder of its own that only this user can enter, removed with the
+// object, so whatever it leaves in its working folder (a crash report) goes with it.
 class CapturedRun : public QObject
 {
     Q_OBJECT
@@ -64,6 +68,7 @@ private:
     // Counts bytes read; false once they go past the limit, after stopping the child.
     bool withinLimit(qsizetype bytes);
 
+    QTemporaryDir m_workingFolder;
     QProcess m_process;
     ChunkSink m_onChunk;
     ChunkDecoder m_outputDecoder;

@@ -7,8 +7,10 @@
 
 // The platform-specific part of starting the key tool, kept in this one place.
 
-// Sets program and arguments so that each argument reaches the child whole, and keeps the
-// child without a console window on Windows.
+// Sets program and arguments so that each argument reaches the child whole, keeps the child
+// without a console window on Windows, gives it a UTF-8 locale on Unix, and ties its life to
+// this program's: on Linux it is killed when this program ends, on Windows it is held in a
+// job that the system closes when this program ends. (On macOS an orderly end stops it.)
 void prepareChildProcess(QProcess& process, const KeyToolCommand& command);
 
 // Tells a start that failed for want of pipes (file descriptors or handles exhausted)

@@ -32,9 +32,11 @@ KeyToolCommand BuildCommandLine(const QString& jarPath, const QString& password,
 {
     KeyToolCommand command;
     command.program = javaLauncher;
-    command.arguments = {QStringLiteral("-cp"),
-                         QDir::toNativeSeparators(QFileInfo(jarPath).absoluteFilePath()),
-                         QString::fromLatin1(KeyToolClass)};
+    for (const char* option : JvmOptions)
+        command.arguments.append(QString::fromLatin1(option));
+    command.arguments +=
+        {QStringLiteral("-cp"), QDir::toNativeSeparators(QFileInfo(jarPath).absoluteFilePath()),
+         QString::fromLatin1(KeyToolClass)};
     if (!password.isEmpty())
         command.arguments.append(password);
     return command;

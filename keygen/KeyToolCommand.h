@@ -6,6 +6,22 @@
 // The class the Druid jar runs to make a key pair and encrypt a password.
 inline constexpr char KeyToolClass[] = "com.alibaba.druid.filter.config.ConfigTools";
 
+// What the JVM is told ahead of the class path, so that no file with the password (which is
+// on the command line) is left on the disk, however the run ends.
+inline constexpr const char* JvmOptions[] = {
+    // First, so that a JVM that lacks one of the options below still starts.
+    "-XX:+IgnoreUnrecognizedVMOptions",
+    // No performance file in the temporary folder: it holds the command line and stays
+    // when the JVM is killed.
+    "-XX:-UsePerfData",
+    // A crash report holds the command line: it goes into the working folder, which
+    // CapturedRun makes private to the run and removes afterwards. This also overrides a
+    // report file named in JAVA_TOOL_OPTIONS.
+    "-XX:ErrorFile=hs_err_pid%p.log",
+    // Nor a core file or minidump of the JVM's memory.
+    "-XX:-CreateCoredumpOnCrash",
+};
+
 // A program and its argument vector; never joined into a shell line.
 struct KeyToolCommand
 {
@@ -21,8 +37,9 @@ QString javaLauncherName();
 // current folder or the program's own folder. Empty when there is none.
 QString findJavaLauncher();
 
-// java -cp <absolute jar path> com.alibaba.druid.filter.config.ConfigTools [password]
+// java <JvmOptions> -cp <absolute jar path> com.alibaba.druid.filter.config.ConfigTools [password]
 // The jar path is made absolute so that a typed "@name" or "-name" is never read by the
-// launcher as an argument file or an option. An empty password adds no argument.
+// launcher as an argument file or an option, and so that it does not depend on the working
+// folder. An empty password adds no argument; the password is always the last argument.
 KeyToolCommand BuildCommandLine(const QString& jarPath, const QString& password,
                                 const QString& javaLauncher = findJavaLauncher());

@@ -6,6 +6,7 @@ packages=(
   build-essential cmake                     # compiler and build
   qt6-base-dev qt6-base-dev-tools libgl-dev # Qt 6 Widgets
   libssl-dev                                # OpenSSL's libcrypto: checks the tool's values
+  libxcb1-dev                               # X11 event types: a window destroyed from outside
   openjdk-17-jdk-headless                   # Java runtime; the JDK builds the tests' key tool double
   fonts-noto-cjk                            # Chinese text in the window
   xvfb xdotool xclip x11-utils imagemagick  # real-window tests and screenshots

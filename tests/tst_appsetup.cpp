@@ -1,4 +1,5 @@
 #include "ApplicationSetup.h"
+#include "CoreDumps.h"
 #include "PlainMessage.h"
 #include "Unit1.h"
 
@@ -7,6 +8,13 @@
 #include <QImage>
 #include <QPushButton>
 #include <QTest>
+
+#ifdef Q_OS_UNIX
+#include <sys/resource.h>
+#endif
+#ifdef Q_OS_LINUX
+#include <sys/prctl.h>
+#endif
 
 class TestAppSetup : public QObject
 {
@@ -17,6 +25,7 @@ private slots:
     void namedStyleApplies();
     void missingStyleIsReportedAndStartGoesOn();
     void windowCarriesTheProgramIcon();
+    void coreDumpsAreOff();
 };
 
 void TestAppSetup::cleanup()
@@ -68,6 +77,22 @@ void TestAppSetup::windowCarriesTheProgramIcon()
         QCOMPARE(qAlpha(image.pixel(size / 2, size / 2)), 255);
         QVERIFY2(qAlpha(image.pixel(0, 0)) < 255, qPrintable(name));
     }
+}
+
+void TestAppSetup::coreDumpsAreOff()
+{
+#ifdef Q_OS_UNIX
+    disableCoreDumps();
+    rlimit limit{};
+    QCOMPARE(::getrlimit(RLIMIT_CORE, &limit), 0);
+    QCOMPARE(limit.rlim_cur, rlim_t(0));
+    QCOMPARE(limit.rlim_max, rlim_t(0));
+#ifdef Q_OS_LINUX
+    QCOMPARE(::prctl(PR_GET_DUMPABLE, 0, 0, 0, 0), 0);
+#endif
+#else
+    QSKIP("nothing is changed on this platform");
+#endif
 }
 
 QTEST_MAIN(TestAppSetup)

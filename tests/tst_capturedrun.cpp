@@ -1,7 +1,9 @@
 #include "CapturedRun.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #ifdef Q_OS_UNIX
@@ -80,6 +82,8 @@ private slots:
     void standardErrorIsKeptApart();
     void missingProgramIsProcessFailed();
     void unexecutableProgramIsProcessFailed();
+    void programThatCannotRunIsProcessFailed_data();
+    void programThatCannotRunIsProcessFailed();
     void exhaustedDescriptorsArePipeFailed();
     void destroyingARunStopsTheChild();
     void outputPastTheLimitStopsTheChild_data();
@@ -210,6 +214,32 @@ void TestCapturedRun::unexecutableProgramIsProcessFailed()
     const Capture capture = runChild({}, QStringLiteral(__FILE__));
     QVERIFY(capture.ended);
     QCOMPARE(capture.outcome, RunOutcome::ProcessFailed);
+}
+
+void TestCapturedRun::programThatCannotRunIsProcessFailed_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("text, not a program") << QByteArray("hello\n");
+    QTest::newRow("#! naming no interpreter") << QByteArray("#!/nonexistent/interpreter\n");
+    QTest::newRow("empty #! line") << QByteArray("#!\n");
+}
+
+void TestCapturedRun::programThatCannotRunIsProcessFailed()
+{
+    // Executable by its mode bits, yet the system cannot run it: that is no pipe failure.
+    QFETCH(QByteArray, content);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QFile program(folder.filePath(QStringLiteral("java")));
+    QVERIFY(program.open(QIODevice::WriteOnly));
+    program.write(content);
+    program.close();
+    QVERIFY(program.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+
+    const Capture capture = runChild({}, program.fileName());
+    QVERIFY(capture.ended);
+    QCOMPARE(capture.outcome, RunOutcome::ProcessFailed);
+    QCOMPARE(capture.chunks, QStringList());
 }
 
 void TestCapturedRun::exhaustedDescriptorsArePipeFailed()

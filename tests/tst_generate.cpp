@@ -3,6 +3,9 @@
 #include "Unit1.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -40,6 +43,7 @@ private slots:
     void pathMustNameAFile();
     void argumentsReachTheToolExactly_data();
     void argumentsReachTheToolExactly();
+    void jarInNonAsciiFolderIsFound();
     void outputEdgeCasesKeepValuesWhole_data();
     void outputEdgeCasesKeepValuesWhole();
     void characterSplitBetweenReadsStaysWhole();
@@ -266,6 +270,22 @@ void TestGenerate::argumentsReachTheToolExactly()
     expectedLines.append(QStringLiteral("argc:%1").arg(expected.size()));
     QCOMPARE(m_form->Memo1->toPlainText(),
              expectedLines.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+}
+
+void TestGenerate::jarInNonAsciiFolderIsFound()
+{
+    // The path reaches Java the way the password does, decoded in the child's locale.
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString jar = folder.filePath(QString::fromUtf8("密钥 目录/Ärger.jar"));
+    QVERIFY(QDir().mkpath(QFileInfo(jar).path()));
+    QVERIFY(QFile::copy(QStringLiteral(KEYTOOL_DOUBLE_JAR), jar));
+    m_form->LabeledEdit_FielDir->setText(jar);
+    m_form->LabeledEdit_pass->setText(QString::fromUtf8("密码"));
+    QCOMPARE(generate("args").status, GenerateStatus::ValueMissing);
+    QCOMPARE(m_form->Memo1->toPlainText(),
+             QStringLiteral("arg:0:%1\nargc:1\n")
+                 .arg(QString::fromLatin1(QString::fromUtf8("密码").toUtf8().toHex())));
 }
 
 void TestGenerate::outputEdgeCasesKeepValuesWhole_data()

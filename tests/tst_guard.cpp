@@ -1,3 +1,4 @@
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -6,8 +7,13 @@
 
 #include <memory>
 
+#ifdef Q_OS_UNIX
+#include <pwd.h>
+#include <unistd.h>
+#endif
+
 // The single-instance guard, seen from outside: real copies of the program started as
-// separate processes, each scope being one user's runtime folder.
+// separate processes, each scope being one user's runtime and cache folders.
 class TestGuard : public QObject
 {
     Q_OBJECT
@@ -17,31 +23,66 @@ private slots:
     void killedCopyDoesNotBlock();
     void oldLockOfALiveCopyStillHolds();
     void separateScopesDoNotBlockEachOther();
+    void onlyALiveHolderBlocks_data();
+    void onlyALiveHolderBlocks();
 
 private:
     struct Scope
     {
         QTemporaryDir folder;
+        // Where the runtime folder would be made when the session names none.
+        bool withoutRuntimeFolder = false;
+        QString runtimeFolder() const { return folder.path(); }
+        QString cacheFolder() const { return folder.filePath(QStringLiteral("cache")); }
+        QString temporaryFolder() const { return folder.filePath(QStringLiteral("tmp")); }
         QString lockFile() const { return folder.filePath(QStringLiteral("Kestrune.lock")); }
     };
 
-    // Starts a copy in the scope; when it is to be the first, waits until it holds the lock.
+    // Starts a copy in the scope; when it is to be the first, waits until it holds a lock.
     std::unique_ptr<QProcess> start(const Scope& scope, bool expectLock);
     static void stop(QProcess& copy);
+    static bool holdsALock(const QProcess& copy);
 };
+
+bool TestGuard::holdsALock(const QProcess& copy)
+{
+#ifdef Q_OS_LINUX
+    // Every lock held on the system, with its holder's process id:
+    // "1: FLOCK  ADVISORY  WRITE 1234 08:01:5678 0 EOF".
+    QFile locks(QStringLiteral("/proc/locks"));
+    if (!locks.open(QIODevice::ReadOnly | QIODevice::Text))
+        return false;
+    const QByteArray pid = QByteArray::number(copy.processId());
+    for (const QByteArray& line : locks.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() > 4 && fields.at(1) == "FLOCK" && fields.at(4) == pid)
+            return true;
+    }
+    return false;
+#else
+    Q_UNUSED(copy);
+    QTest::qWait(1000);
+    return true;
+#endif
+}
 
 std::unique_ptr<QProcess> TestGuard::start(const Scope& scope, bool expectLock)
 {
     auto copy = std::make_unique<QProcess>();
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), scope.folder.path());
+    if (scope.withoutRuntimeFolder) {
+        environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+        environment.insert(QStringLiteral("TMPDIR"), scope.temporaryFolder());
+    } else {
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), scope.runtimeFolder());
+    }
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"), scope.cacheFolder());
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     copy->setProcessEnvironment(environment);
-    copy->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     copy->start(QStringLiteral(KESTRUNE_BINARY), {});
     if (!copy->waitForStarted(10000))
         qWarning("could not start the program");
-    if (expectLock && !QTest::qWaitFor([&] { return QFileInfo::exists(scope.lockFile()); }, 10000))
+    if (expectLock && !QTest::qWaitFor([&] { return holdsALock(*copy); }, 10000))
         qWarning("the first copy took no lock");
     return copy;
 }
@@ -63,6 +104,7 @@ void TestGuard::secondCopyEndsAtOnce()
     // The first copy is untouched and still holds the lock.
     QCOMPARE(first->state(), QProcess::Running);
     QVERIFY(QFileInfo::exists(scope.lockFile()));
+    QVERIFY(holdsALock(*first));
     stop(*first);
 }
 
@@ -109,6 +151,111 @@ void TestGuard::separateScopesDoNotBlockEachOther()
     QCOMPARE(first->state(), QProcess::Running);
     stop(*other);
     stop(*first);
+}
+
+void TestGuard::onlyALiveHolderBlocks_data()
+{
+    // What is at the lock's place when a copy starts; whether that copy must run, and
+    // whether a copy started next to it must then end at once (the guard works) or run
+    // too (no guard could be made, which the first copy says in one line).
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<bool>("runs");
+    QTest::addColumn<bool>("guarded");
+    QTest::newRow("nothing yet") << "nothing" << true << true;
+    QTest::newRow("empty file") << "empty" << true << true;
+    QTest::newRow("junk") << "junk" << true << true;
+    QTest::newRow("dangling symlink") << "dangling" << true << true;
+    QTest::newRow("folder at the path") << "folder" << true << true;
+    QTest::newRow("left by a killed copy") << "killed" << true << true;
+    QTest::newRow("left by a copy killed at start") << "killed at start" << true << true;
+    QTest::newRow("held by a live copy") << "live" << false << true;
+    QTest::newRow("runtime folder unusable") << "no runtime" << true << true;
+    QTest::newRow("no folder usable at all") << "nowhere" << true << false;
+}
+
+void TestGuard::onlyALiveHolderBlocks()
+{
+    QFETCH(QString, state);
+    QFETCH(bool, runs);
+    QFETCH(bool, guarded);
+    Scope scope;
+    QVERIFY(scope.folder.isValid());
+    std::unique_ptr<QProcess> holder;
+    const QString lock = scope.lockFile();
+    if (state == QLatin1String("empty") || state == QLatin1String("junk")) {
+        QFile file(lock);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        if (state == QLatin1String("junk"))
+            file.write(QByteArray("\xff\xfe junk\0\n99999999\nno host\n", 26));
+    } else if (state == QLatin1String("dangling")) {
+        QVERIFY(QFile::link(scope.folder.filePath(QStringLiteral("gone")), lock));
+    } else if (state == QLatin1String("folder")) {
+        QVERIFY(QDir().mkpath(QDir(lock).filePath(QStringLiteral("inside"))));
+    } else if (state == QLatin1String("killed")) {
+        auto killed = start(scope, true);
+        stop(*killed);
+    } else if (state == QLatin1String("killed at start")) {
+        auto killed = start(scope, false);
+        stop(*killed);
+    } else if (state == QLatin1String("live")) {
+        holder = start(scope, true);
+    } else if (state == QLatin1String("no runtime") || state == QLatin1String("nowhere")) {
+#ifdef Q_OS_UNIX
+        // Without a session's runtime folder the program falls back to one in the
+        // temporary folder, named after the user; someone else's file is in its place.
+        scope.withoutRuntimeFolder = true;
+        QVERIFY(QDir().mkpath(scope.temporaryFolder()));
+        const passwd* user = ::getpwuid(::geteuid());
+        QVERIFY(user);
+        QFile squatter(
+            QDir(scope.temporaryFolder())
+                .filePath(QStringLiteral("runtime-") + QString::fromLocal8Bit(user->pw_name)));
+        QVERIFY(squatter.open(QIODevice::WriteOnly));
+        if (state == QLatin1String("nowhere")) {
+            // And a file where the cache folder would be.
+            QFile cache(scope.cacheFolder());
+            QVERIFY(cache.open(QIODevice::WriteOnly));
+        }
+#else
+        QSKIP("the runtime folder's fallback is a Unix matter");
+#endif
+    }
+
+    auto copy = start(scope, false);
+    if (!runs) {
+        QVERIFY2(copy->waitForFinished(5000), "a copy must end while another one runs");
+        QCOMPARE(copy->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(copy->exitCode(), 0);
+        QCOMPARE(holder->state(), QProcess::Running);
+        stop(*holder);
+        return;
+    }
+    if (copy->waitForFinished(1500))
+        QFAIL(qPrintable(QStringLiteral("the copy ended with %1: %2")
+                             .arg(copy->exitCode())
+                             .arg(QString::fromLocal8Bit(copy->readAllStandardError()))));
+    if (guarded)
+        QVERIFY2(QTest::qWaitFor([&] { return holdsALock(*copy); }, 10000), "no lock is held");
+
+    auto second = start(scope, false);
+    if (guarded) {
+        QVERIFY2(second->waitForFinished(5000), "the guard let a second copy run");
+        QCOMPARE(second->exitCode(), 0);
+    } else {
+        QVERIFY2(!second->waitForFinished(1500), "without a guard every copy must run");
+        stop(*second);
+        QCOMPARE(copy->state(), QProcess::Running);
+        stop(*copy);
+        const QByteArray errors = copy->readAllStandardError();
+        const QList<QByteArray> lines = errors.trimmed().split('\n');
+        const qsizetype said =
+            std::count_if(lines.begin(), lines.end(),
+                          [](const QByteArray& line) { return line.contains("single-instance"); });
+        QVERIFY2(said == 1, errors.constData());
+        return;
+    }
+    QCOMPARE(copy->state(), QProcess::Running);
+    stop(*copy);
 }
 
 QTEST_GUILESS_MAIN(TestGuard)

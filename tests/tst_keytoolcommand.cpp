@@ -13,6 +13,8 @@ private slots:
     void buildsArgumentVector_data();
     void buildsArgumentVector();
     void launcherFoundOnAbsolutePathEntriesOnly();
+    void launcherThatCannotBeExecutedIsSkipped_data();
+    void launcherThatCannotBeExecutedIsSkipped();
 };
 
 void TestKeyToolCommand::buildsArgumentVector_data()
@@ -53,8 +55,13 @@ void TestKeyToolCommand::buildsArgumentVector()
 
     const KeyToolCommand command = BuildCommandLine(jar, password, QStringLiteral("/usr/bin/java"));
     QCOMPARE(command.program, QStringLiteral("/usr/bin/java"));
+    // The JVM's options first, the first of them the one that lets any JVM skip the rest;
+    // then exactly the class path, the class and the password, last.
+    const QStringList jvmOptions{"-XX:+IgnoreUnrecognizedVMOptions", "-XX:-UsePerfData",
+                                 "-XX:ErrorFile=hs_err_pid%p.log", "-XX:-CreateCoredumpOnCrash"};
     QCOMPARE(command.arguments,
-             QStringList({"-cp", expectedJar, "com.alibaba.druid.filter.config.ConfigTools"}) +
+             jvmOptions +
+                 QStringList({"-cp", expectedJar, "com.alibaba.druid.filter.config.ConfigTools"}) +
                  expectedTail);
 }
 
@@ -86,6 +93,54 @@ void TestKeyToolCommand::launcherFoundOnAbsolutePathEntriesOnly()
     QCOMPARE(QFileInfo(fromAbsoluteEntry).canonicalFilePath(),
              QFileInfo(launcher.fileName()).canonicalFilePath());
     QVERIFY(QDir::isAbsolutePath(fromAbsoluteEntry));
+}
+
+void TestKeyToolCommand::launcherThatCannotBeExecutedIsSkipped_data()
+{
+    QTest::addColumn<QString>("obstacle");
+    QTest::newRow("symlink loop") << "loop";
+    QTest::newRow("not executable") << "plain file";
+    QTest::newRow("folder") << "folder";
+    QTest::newRow("dangling symlink") << "dangling";
+}
+
+void TestKeyToolCommand::launcherThatCannotBeExecutedIsSkipped()
+{
+#ifdef Q_OS_UNIX
+    // The first PATH entry holds something named like the launcher that cannot be run; the
+    // second holds a real one, which must be the one found.
+    QFETCH(QString, obstacle);
+    QTemporaryDir first;
+    QTemporaryDir second;
+    QVERIFY(first.isValid() && second.isValid());
+    const QString blocked = first.filePath(javaLauncherName());
+    if (obstacle == QLatin1String("loop")) {
+        QVERIFY(QFile::link(blocked, blocked));
+    } else if (obstacle == QLatin1String("dangling")) {
+        QVERIFY(QFile::link(first.filePath(QStringLiteral("gone")), blocked));
+    } else if (obstacle == QLatin1String("folder")) {
+        QVERIFY(QDir().mkdir(blocked));
+    } else {
+        QFile file(blocked);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\n");
+        file.close();
+        QVERIFY(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner));
+    }
+    QFile launcher(second.filePath(javaLauncherName()));
+    QVERIFY(launcher.open(QIODevice::WriteOnly));
+    launcher.write("#!/bin/sh\n");
+    launcher.close();
+    QVERIFY(launcher.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+
+    const QByteArray savedPath = qgetenv("PATH");
+    qputenv("PATH", (first.path() + QDir::listSeparator() + second.path()).toLocal8Bit());
+    const QString found = findJavaLauncher();
+    qputenv("PATH", savedPath);
+    QCOMPARE(found, launcher.fileName());
+#else
+    QSKIP("symlinks and permission bits are set up on Unix only");
+#endif
 }
 
 QTEST_APPLESS_MAIN(TestKeyToolCommand)

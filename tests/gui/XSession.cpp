@@ -438,8 +438,6 @@ bool StartedProgram::start(const QProcessEnvironment& extra)
 {
     QProcessEnvironment environment = m_session.environment();
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtimeDir);
-    environment.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
-    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
     // The key tool double's normal behaviour, whatever the caller's shell says.
     environment.remove(QStringLiteral("KESTRUNE_DOUBLE_MODE"));
     for (const QString& name : extra.keys())

@@ -9,22 +9,10 @@
 
 namespace {
 
-// Controls in window-client pixels. Under the program's style the first page puts the group
-// box at (1, 30), below the tab row; its controls sit at their designed places inside it.
-constexpr QPoint GroupBoxOrigin(1, 30);
-constexpr QPoint onGroupBox(int x, int y, int width, int height)
-{
-    return GroupBoxOrigin + QPoint(x + width / 2, y + height / 2);
-}
-constexpr QPoint PathEdit = onGroupBox(16, 32, 265, 20);
-constexpr QPoint GenerateButton = onGroupBox(378, 29, 75, 25);
-// Its left part: the right end holds the show-password toggle.
-constexpr QPoint PasswordEdit = GroupBoxOrigin + QPoint(16 + 30, 72 + 10);
+// More controls, in window-client pixels (see ProgramWindows.h).
 constexpr QPoint CopyPrivateKey = onGroupBox(378, 110, 75, 25); // Button7
 constexpr QPoint CopyPublicKey = onGroupBox(378, 150, 75, 25);  // Button5
 constexpr QPoint CopyPassword = onGroupBox(378, 190, 75, 25);   // Button6
-// Clear of the scroll bars.
-constexpr QPoint Pane = onGroupBox(16, 234, 437 - 20, 113 - 20);
 // Exit, on the form itself.
 constexpr QPoint ExitButton(367 + 75 / 2, 399 + 25 / 2);
 
