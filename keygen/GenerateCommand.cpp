@@ -111,6 +111,8 @@ void GenerateCommand::takeValues()
     showValue(m_fields.privateKey, values.privateKey);
     showValue(m_fields.publicKey, values.publicKey);
     showValue(m_fields.encryptedPassword, values.password);
+    if (values.privateKey && values.publicKey && values.password)
+        emit valuesAccepted(*values.privateKey, *values.publicKey, *values.password);
 
     if (!m_errorOutput.isEmpty()) {
         const bool needsBreak = !m_fields.pane->document()->lastBlock().text().isEmpty();

@@ -48,6 +48,9 @@ signals:
     void runningChanged(bool running);
     // A press has been dealt with in full: values taken, or the failure reported.
     void done(RunOutcome outcome);
+    // All three values were found and are in their fields.
+    void valuesAccepted(const QString& privateKey, const QString& publicKey,
+                        const QString& encryptedPassword);
 
 private:
     void dropRun();

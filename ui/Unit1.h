@@ -7,6 +7,7 @@
 
 #include <functional>
 
+class ConfigPage;
 class GenerateCommand;
 class QFileDialog;
 class QGroupBox;
@@ -48,6 +49,7 @@ public:
     QPushButton* Button6 = nullptr;
     QLabel* Label2 = nullptr;
     QPlainTextEdit* Memo1 = nullptr;
+    ConfigPage* TabSheet3 = nullptr; // the pool's configuration, between the two
     QWidget* TabSheet2 = nullptr;
     QLabel* Label1 = nullptr;
     QLineEdit* Edit_SoftVer = nullptr;
@@ -90,6 +92,7 @@ private:
     QPushButton* addButton(QWidget* parent, const QString& name, const QString& text,
                            const QRect& geometry);
     void copyToClipboard(QLineEdit* field);
+    void copyText(const QString& text);
 
     GenerateCommand* m_generate = nullptr;
 };
