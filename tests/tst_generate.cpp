@@ -1,7 +1,9 @@
+#include "ConfigPage.h"
 #include "PlainMessage.h"
 #include "Unit1.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -28,6 +30,7 @@ private slots:
     void cleanup();
 
     void fillsGenuineValues();
+    void configurationFollowsTheLatestSet();
     void argumentsReachTheToolExactly_data();
     void argumentsReachTheToolExactly();
     void outputEdgeCasesKeepValuesWhole_data();
@@ -99,6 +102,40 @@ void TestGenerate::fillsGenuineValues()
     // The values are the real pair and cipher: decrypting gives back the password.
     QCOMPARE(java({"-cp", KEYTOOL_CHECK_JAR, "KeyToolCheck", publicKey, encrypted, privateKey}),
              QString::fromLatin1(QByteArray("s3cret!").toHex()));
+}
+
+void TestGenerate::configurationFollowsTheLatestSet()
+{
+    auto* target = m_form->TabSheet3->findChild<QComboBox*>(QStringLiteral("ConfigTarget"));
+    auto* text = m_form->TabSheet3->findChild<QPlainTextEdit*>(QStringLiteral("ConfigText"));
+    QVERIFY(target && text);
+    QCOMPARE(text->toPlainText(), QString()); // the hint
+
+    QCOMPARE(generate("normal"), RunOutcome::Finished);
+    const QString privateKey = m_form->LabeledEdit1->text();
+    const QString publicKey = m_form->LabeledEdit2->text();
+    const QString encrypted = m_form->LabeledEdit3->text();
+    for (int i = 0; i < target->count(); ++i) {
+        target->setCurrentIndex(i);
+        const QString shown = text->toPlainText();
+        QVERIFY2(shown.contains(QStringLiteral("config.decrypt.key=") + publicKey),
+                 qPrintable(shown));
+        QVERIFY2(shown.contains(encrypted), qPrintable(shown));
+        // Not needed when the pool runs, so never shown.
+        QVERIFY2(!shown.contains(privateKey), qPrintable(shown));
+    }
+
+    // A new run starts from the hint; one that does not give all three values leaves it there,
+    // though the fields keep the earlier values.
+    QCOMPARE(generate("nomarkers"), RunOutcome::Finished);
+    QCOMPARE(text->toPlainText(), QString());
+    QCOMPARE(m_form->LabeledEdit2->text(), publicKey);
+
+    QCOMPARE(generate("normal"), RunOutcome::Finished);
+    QVERIFY(m_form->LabeledEdit2->text() != publicKey);
+    QVERIFY2(text->toPlainText().contains(m_form->LabeledEdit2->text()),
+             qPrintable(text->toPlainText()));
+    QVERIFY(text->toPlainText().contains(m_form->LabeledEdit3->text()));
 }
 
 void TestGenerate::argumentsReachTheToolExactly_data()
