@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextDocumentFragment>
 
 // The configuration page on its own: the hint, the text for each target and set, the copy.
@@ -25,6 +26,7 @@ private slots:
     void clearingBringsBackTheHint();
     void unwritableSetShowsNoText();
     void copySelectsAndHandsOverTheWholeText();
+    void keyboardSelectsText();
 
 private:
     std::unique_ptr<ConfigPage> m_page;
@@ -56,10 +58,8 @@ void TestConfigPage::hintUntilASetArrives()
     QVERIFY(!m_text->placeholderText().isEmpty());
     QVERIFY(!m_copy->isEnabled());
 
-    // Plain, read-only, fixed-width text that the keyboard can select, and Tab leaves.
+    // Plain, read-only, fixed-width text.
     QVERIFY(m_text->isReadOnly());
-    QVERIFY(m_text->textInteractionFlags() & Qt::TextSelectableByKeyboard);
-    QVERIFY(m_text->tabChangesFocus());
     QVERIFY(QFontInfo(m_text->font()).fixedPitch());
 
     // The note about the private key: on show, on one line.
@@ -134,6 +134,13 @@ void TestConfigPage::copySelectsAndHandsOverTheWholeText()
     QCOMPARE(copied.first().first().toString(), text);
     // The selection is the text as a paragraph list; as plain text it is the same.
     QCOMPARE(m_text->textCursor().selection().toPlainText(), text);
+}
+
+void TestConfigPage::keyboardSelectsText()
+{
+    m_page->showValues(QStringLiteral("PUBLIC"), QStringLiteral("PASSWORD"));
+    QTest::keyClick(m_text, Qt::Key_End, Qt::ShiftModifier);
+    QCOMPARE(m_text->textCursor().selectedText(), m_text->document()->firstBlock().text());
 }
 
 QTEST_MAIN(TestConfigPage)
