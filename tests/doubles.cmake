@@ -4,6 +4,9 @@
 #                   pool's key tool; KEYTOOL_DOUBLE_JAR is its path
 #   keytool_check   jar with KeyToolCheck, which decrypts a captured password with the
 #                   captured public key; KEYTOOL_CHECK_JAR is its path
+#   config_file_check  jar with ConfigFileCheck, which reads a properties or YAML file with the
+#                   parsers the pool's users read them with; CONFIG_FILE_CHECK_JAR is its path,
+#                   SNAKEYAML_JAR the YAML parser's (libyaml-snake-java), which it runs with
 #   capture_child   native child for capture tests that need no JVM
 #
 # Paths are relative to this file, not to the including directory, so it can be included
@@ -28,6 +31,16 @@ add_jar(keytool_check
     SOURCES "${CMAKE_CURRENT_LIST_DIR}/double/KeyToolCheck.java"
     OUTPUT_NAME keytool-check)
 get_target_property(KEYTOOL_CHECK_JAR keytool_check JAR_FILE)
+
+find_jar(SNAKEYAML_JAR NAMES snakeyaml)
+if(NOT SNAKEYAML_JAR)
+  message(FATAL_ERROR "SnakeYAML not found: install libyaml-snake-java (scripts/setup-debian.sh)")
+endif()
+add_jar(config_file_check
+    SOURCES "${CMAKE_CURRENT_LIST_DIR}/double/ConfigFileCheck.java"
+    INCLUDE_JARS "${SNAKEYAML_JAR}"
+    OUTPUT_NAME config-file-check)
+get_target_property(CONFIG_FILE_CHECK_JAR config_file_check JAR_FILE)
 
 set(CMAKE_JAVA_COMPILE_FLAGS "${_kestrune_saved_java_flags}")
 unset(_kestrune_saved_java_flags)

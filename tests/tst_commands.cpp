@@ -1,3 +1,4 @@
+#include "ConfigPage.h"
 #include "PlainMessage.h"
 #include "Unit1.h"
 
@@ -11,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -42,6 +44,7 @@ private slots:
 
     void copyButtons_data();
     void copyButtons();
+    void configurationCopiesLikeTheFields();
     void browsePicksAJar();
     void browseCancelledChangesNothing();
     void updateOpensTheMakersPage();
@@ -106,6 +109,21 @@ void TestCommands::copyButtons()
     QCOMPARE(m_messages, QStringList{QStringLiteral("复制成功|") + value});
     QCOMPARE(QGuiApplication::clipboard()->text(), value);
     QCOMPARE(m_form->findChild<QLineEdit*>(field)->selectedText(), value);
+}
+
+void TestCommands::configurationCopiesLikeTheFields()
+{
+    m_form->TabSheet3->showValues(QStringLiteral("PUBLIC+/="), QStringLiteral("PASSWORD+/="));
+    m_form->PageControl1->setCurrentWidget(m_form->TabSheet3);
+    const QString text =
+        m_form->findChild<QPlainTextEdit*>(QStringLiteral("ConfigText"))->toPlainText();
+    QVERIFY(text.contains(QStringLiteral("PUBLIC+/=")));
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+
+    m_form->findChild<QPushButton*>(QStringLiteral("ConfigCopy"))->click();
+
+    QCOMPARE(m_messages, QStringList{QStringLiteral("复制成功|") + text});
+    QCOMPARE(QGuiApplication::clipboard()->text(), text);
 }
 
 void TestCommands::browsePicksAJar()

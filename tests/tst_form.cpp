@@ -1,7 +1,9 @@
+#include "ConfigPage.h"
 #include "PlainMessage.h"
 #include "Unit1.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -28,6 +30,7 @@ private slots:
     void labelsNameTheirEdits();
     void windowAndTabs();
     void tabOrder();
+    void configPageIsVisitedByTab();
     void passwordIsMaskedWithAShowSwitch();
 
 private:
@@ -73,6 +76,10 @@ void TestForm::controls_data()
     row("Button6", "GroupBox1", {378, 190, 75, 25}, "复制");
     row("Label2", "GroupBox1", {16, 218, 48, 12}, "加密内容");
     row("Memo1", "GroupBox1", {16, 234, 437, 113}, "");
+    // The configuration page, not on show at the start.
+    row("ConfigTarget", "ConfigGroupBox", {16, 32, 265, 20}, "", false);
+    row("ConfigCopy", "ConfigGroupBox", {378, 29, 75, 25}, "复制", false);
+    row("ConfigText", "ConfigGroupBox", {16, 74, 437, 241}, "", false);
     // The project version, which the package carries too.
     row("Edit_SoftVer", "Form1", {16, 403, 121, 20}, KESTRUNE_PROJECT_VERSION, false);
     row("Button2", "Form1", {277, 399, 75, 25}, "软件更新");
@@ -116,14 +123,23 @@ void TestForm::labelsNameTheirEdits_data()
                                 << "publicKey:";
     QTest::newRow("encrypted password") << "LabeledEdit3"
                                         << "password:";
+    QTest::newRow("configuration target") << "ConfigTarget"
+                                          << "配置格式";
+    QTest::newRow("configuration") << "ConfigText"
+                                   << "配置内容";
 }
 
 void TestForm::labelsNameTheirEdits()
 {
     QFETCH(QString, edit);
     QFETCH(QString, caption);
-    auto* field = m_form->findChild<QLineEdit*>(edit);
+    auto* field = m_form->findChild<QWidget*>(edit);
     QVERIFY(field);
+    // Its page on show.
+    for (QWidget* page = field; page; page = page->parentWidget()) {
+        if (m_form->PageControl1->indexOf(page) >= 0)
+            m_form->PageControl1->setCurrentWidget(page);
+    }
     QLabel* label = nullptr;
     for (QLabel* candidate : m_form->findChildren<QLabel*>()) {
         if (candidate->buddy() == field)
@@ -151,9 +167,11 @@ void TestForm::windowAndTabs()
     QCOMPARE(m_form->SoftCode, QStringLiteral("Vornell"));
 
     QTabWidget* pages = m_form->PageControl1;
-    QCOMPARE(pages->count(), 2);
+    QCOMPARE(pages->count(), 3);
     QCOMPARE(pages->tabText(0), QStringLiteral("Kestrune"));
-    QCOMPARE(pages->tabText(1), QStringLiteral("关于"));
+    QCOMPARE(pages->tabText(1), QStringLiteral("配置"));
+    QCOMPARE(pages->widget(1), m_form->TabSheet3);
+    QCOMPARE(pages->tabText(2), QStringLiteral("关于"));
     QCOMPARE(pages->currentWidget(), m_form->TabSheet1);
     QCOMPARE(m_form->GroupBox1->parentWidget(), m_form->TabSheet1);
     QCOMPARE(m_form->GroupBox1->geometry(), m_form->TabSheet1->rect()); // fills the page
@@ -177,6 +195,18 @@ void TestForm::windowAndTabs()
     QVERIFY(!m_form->Memo1->isReadOnly());
     QVERIFY(m_form->Memo1->horizontalScrollBar()->isVisible());
 
+    // The configuration page is laid out like the first: a group filling the page, with all
+    // of every control inside it.
+    pages->setCurrentWidget(m_form->TabSheet3);
+    auto* configGroup = m_form->TabSheet3->findChild<QGroupBox*>(QStringLiteral("ConfigGroupBox"));
+    QVERIFY(configGroup);
+    QCOMPARE(configGroup->geometry(), m_form->TabSheet3->rect());
+    QCOMPARE(m_form->TabSheet3->size(), m_form->TabSheet1->size());
+    for (QWidget* control : configGroup->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        QVERIFY2(configGroup->rect().contains(control->geometry()),
+                 qPrintable(control->objectName()));
+    QCOMPARE(m_form->size(), QSize(474, 451));
+
     // Centred on its screen.
     const QRect screen = m_form->screen()->availableGeometry();
     QVERIFY(qAbs(m_form->geometry().center().x() - screen.center().x()) <= 1);
@@ -187,9 +217,10 @@ void TestForm::tabOrder()
 {
     // Walking the focus chain meets the tab stops in the designed order.
     const QStringList expected{
-        "Button1",      "Button2", "PageControl1",     "Button3",      "LabeledEdit_FielDir",
-        "Memo1",        "Button4", "LabeledEdit_pass", "LabeledEdit1", "LabeledEdit2",
-        "LabeledEdit3", "Button5", "Button6",          "Button7"};
+        "Button1",      "Button2",   "PageControl1",     "Button3",      "LabeledEdit_FielDir",
+        "Memo1",        "Button4",   "LabeledEdit_pass", "LabeledEdit1", "LabeledEdit2",
+        "LabeledEdit3", "Button5",   "Button6",          "Button7",      "ConfigTarget",
+        "ConfigText",   "ConfigCopy"};
     QStringList walked;
     QWidget* widget = m_form->Button1;
     do {
@@ -198,6 +229,25 @@ void TestForm::tabOrder()
         widget = widget->nextInFocusChain();
     } while (widget != m_form->Button1);
     QCOMPARE(walked, expected);
+}
+
+void TestForm::configPageIsVisitedByTab()
+{
+    // With a set shown, so that the copy button takes focus too.
+    m_form->TabSheet3->showValues(QStringLiteral("PUBLIC"), QStringLiteral("PASSWORD"));
+    m_form->PageControl1->setCurrentWidget(m_form->TabSheet3);
+    m_form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    m_form->PageControl1->setFocus(Qt::TabFocusReason);
+
+    // From the tabs through the page and on to the form's buttons: the first page's hidden
+    // controls are passed over, and Tab leaves the text instead of going into it.
+    QStringList visited;
+    for (int i = 0; i < 4; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        visited.append(QApplication::focusWidget()->objectName());
+    }
+    QCOMPARE(visited, (QStringList{"ConfigTarget", "ConfigText", "ConfigCopy", "Button1"}));
 }
 
 void TestForm::passwordIsMaskedWithAShowSwitch()

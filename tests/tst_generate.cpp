@@ -1,8 +1,10 @@
 #include "CapturedRun.h"
+#include "ConfigPage.h"
 #include "PlainMessage.h"
 #include "Unit1.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -41,6 +43,7 @@ private slots:
     void passwordTooLongKeepsItsErrorInView();
     void pathMustNameAFile_data();
     void pathMustNameAFile();
+    void configurationFollowsTheLatestSet();
     void argumentsReachTheToolExactly_data();
     void argumentsReachTheToolExactly();
     void jarInNonAsciiFolderIsFound();
@@ -236,6 +239,40 @@ void TestGenerate::pathMustNameAFile()
     QVERIFY(m_form->Memo1->toPlainText().contains(path));
     QCOMPARE(m_form->LabeledEdit1->text(), QStringLiteral("keep"));
     QCOMPARE(m_messages, QStringList());
+}
+
+void TestGenerate::configurationFollowsTheLatestSet()
+{
+    auto* target = m_form->TabSheet3->findChild<QComboBox*>(QStringLiteral("ConfigTarget"));
+    auto* text = m_form->TabSheet3->findChild<QPlainTextEdit*>(QStringLiteral("ConfigText"));
+    QVERIFY(target && text);
+    QCOMPARE(text->toPlainText(), QString()); // the hint
+
+    QCOMPARE(generate("normal").status, GenerateStatus::Verified);
+    const QString privateKey = m_form->LabeledEdit1->text();
+    const QString publicKey = m_form->LabeledEdit2->text();
+    const QString encrypted = m_form->LabeledEdit3->text();
+    for (int i = 0; i < target->count(); ++i) {
+        target->setCurrentIndex(i);
+        const QString shown = text->toPlainText();
+        QVERIFY2(shown.contains(QStringLiteral("config.decrypt.key=") + publicKey),
+                 qPrintable(shown));
+        QVERIFY2(shown.contains(encrypted), qPrintable(shown));
+        // Not needed when the pool runs, so never shown.
+        QVERIFY2(!shown.contains(privateKey), qPrintable(shown));
+    }
+
+    // A new run starts from the hint; one that does not give a verified set leaves it there,
+    // though the fields keep the earlier values.
+    QCOMPARE(generate("wrongcipher").status, GenerateStatus::VerificationFailed);
+    QCOMPARE(text->toPlainText(), QString());
+    QCOMPARE(m_form->LabeledEdit2->text(), publicKey);
+
+    QCOMPARE(generate("normal").status, GenerateStatus::Verified);
+    QVERIFY(m_form->LabeledEdit2->text() != publicKey);
+    QVERIFY2(text->toPlainText().contains(m_form->LabeledEdit2->text()),
+             qPrintable(text->toPlainText()));
+    QVERIFY(text->toPlainText().contains(m_form->LabeledEdit3->text()));
 }
 
 void TestGenerate::argumentsReachTheToolExactly_data()

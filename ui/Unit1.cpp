@@ -1,6 +1,7 @@
 #include "Unit1.h"
 
 #include "BuildSettings.h"
+#include "ConfigPage.h"
 #include "GenerateCommand.h"
 #include "PasswordVisibility.h"
 #include "PlainMessage.h"
@@ -80,6 +81,16 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent)
     });
     connect(m_generate, &GenerateCommand::statusChanged, this, &TForm1::showStatus);
     connect(m_generate, &GenerateCommand::done, this, &TForm1::generateDone);
+    // The configuration page shows the latest run's set only.
+    connect(m_generate, &GenerateCommand::valuesAccepted, TabSheet3,
+            [this](const QString&, const QString& publicKey, const QString& encryptedPassword) {
+                TabSheet3->showValues(publicKey, encryptedPassword);
+            });
+    connect(m_generate, &GenerateCommand::runningChanged, TabSheet3, [this](bool running) {
+        if (running)
+            TabSheet3->clearValues();
+    });
+    connect(TabSheet3, &ConfigPage::copyRequested, this, &TForm1::copyText);
 
     connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
@@ -152,6 +163,10 @@ void TForm1::createControls()
     Memo1->setTabChangesFocus(true);
     Label2->setBuddy(Memo1);
 
+    TabSheet3 = new ConfigPage;
+    TabSheet3->setObjectName(QStringLiteral("TabSheet3"));
+    PageControl1->addTab(TabSheet3, QStringLiteral("配置"));
+
     TabSheet2 = new QWidget;
     TabSheet2->setObjectName(QStringLiteral("TabSheet2"));
     PageControl1->addTab(TabSheet2, QStringLiteral("关于"));
@@ -205,11 +220,13 @@ QPushButton* TForm1::addButton(QWidget* parent, const QString& name, const QStri
 
 void TForm1::applyTabOrder()
 {
-    // Form level, then the controls of the first page, in the designed order.
-    const QList<QWidget*> order{
+    // Form level, then the controls of the first page, in the designed order, then those of
+    // the configuration page. Only the page on show takes focus.
+    QList<QWidget*> order{
         Button1, Edit_SoftVer, Button2,          PageControl1, Button3,      LabeledEdit_FielDir,
         Memo1,   Button4,      LabeledEdit_pass, LabeledEdit1, LabeledEdit2, LabeledEdit3,
         Button5, Button6,      Button7};
+    order += TabSheet3->tabStops();
     for (qsizetype i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
 }
@@ -321,6 +338,11 @@ void TForm1::copyToClipboard(QLineEdit* field)
 {
     field->selectAll();
     // The field's whole text, also when it is empty: what the box confirms is what pastes.
-    QGuiApplication::clipboard()->setText(field->text(), QClipboard::Clipboard);
+    copyText(field->text());
+}
+
+void TForm1::copyText(const QString& text)
+{
+    QGuiApplication::clipboard()->setText(text, QClipboard::Clipboard);
     ShowMessage(QStringLiteral("复制成功"));
 }

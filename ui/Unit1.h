@@ -7,6 +7,7 @@
 
 #include <functional>
 
+class ConfigPage;
 class GenerateCommand;
 class QFileDialog;
 class QGroupBox;
@@ -48,6 +49,7 @@ public:
     QPushButton* Button6 = nullptr;
     QLabel* Label2 = nullptr;
     QPlainTextEdit* Memo1 = nullptr;
+    ConfigPage* TabSheet3 = nullptr; // the pool's configuration, between the two
     QWidget* TabSheet2 = nullptr;
     QLabel* Label1 = nullptr;
     QLineEdit* Edit_SoftVer = nullptr;
@@ -91,6 +93,7 @@ private:
                            const QRect& geometry);
     void copyToClipboard(QLineEdit* field);
     void showStatus(const QString& text);
+    void copyText(const QString& text);
 
     GenerateCommand* m_generate = nullptr;
 };

@@ -1,0 +1,268 @@
+#include "PoolConfiguration.h"
+
+#include <optional>
+
+namespace {
+
+QString hexDigits(char32_t value, int width)
+{
+    return QString::number(value, 16).toUpper().rightJustified(width, QLatin1Char('0'));
+}
+
+// Visits the text's code points; a surrogate without its partner is visited as it is.
+template <typename Visit> void forEachCodePoint(const QString& text, Visit visit)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t point = text[i].unicode();
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            point = QChar::surrogateToUcs4(text[i], text[i + 1]);
+            ++i;
+        }
+        visit(point);
+    }
+}
+
+// What the config filter reads from the pool's connection properties. The pool splits them
+// on ';' and each entry at its first '=', and has no escape for either: a key with ';' would
+// end early and could slip in settings of its own.
+std::optional<QString> connectionProperties(const QString& publicKey)
+{
+    if (publicKey.contains(QLatin1Char(';')))
+        return std::nullopt;
+    return QStringLiteral("config.decrypt=true;config.decrypt.key=") + publicKey;
+}
+
+// A value of a .properties file. java.util.Properties and Spring Boot both read such a file as
+// ISO-8859-1 and both turn \uXXXX (a UTF-16 unit) into any other character, so everything
+// beyond printable ASCII is written that way: text pasted into a UTF-8 or GBK file would
+// otherwise come back garbled. '=' and ':' need no escape inside a value, nor '#' and '!'
+// after its start.
+QString propertiesValue(const QString& value)
+{
+    QString escaped;
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const char16_t unit = value[i].unicode();
+        switch (unit) {
+        case u'\\':
+            escaped += QLatin1String("\\\\");
+            continue;
+        case u'\t':
+            escaped += QLatin1String("\\t");
+            continue;
+        case u'\n':
+            escaped += QLatin1String("\\n");
+            continue;
+        case u'\r':
+            escaped += QLatin1String("\\r");
+            continue;
+        case u'\f':
+            escaped += QLatin1String("\\f");
+            continue;
+        }
+        // Readers skip blanks before a value; a leading separator or comment sign is kept as
+        // text by both readers, but escaped it cannot be taken for syntax by any.
+        if (i == 0 && QLatin1String(" =:#!").contains(QChar(unit))) {
+            escaped += QLatin1Char('\\');
+            escaped += QChar(unit);
+        } else if (unit < 0x20 || unit > 0x7e) {
+            escaped += QLatin1String("\\u") + hexDigits(unit, 4);
+        } else {
+            escaped += QChar(unit);
+        }
+    }
+    return escaped;
+}
+
+// A double-quoted YAML scalar: the one style that holds any text, where nothing is taken for
+// a number, a boolean, a comment or structure. Non-ASCII as escapes, as for properties.
+QString yamlQuoted(const QString& value)
+{
+    QString quoted(QLatin1Char('"'));
+    forEachCodePoint(value, [&quoted](char32_t point) {
+        switch (point) {
+        case U'"':
+            quoted += QLatin1String("\\\"");
+            return;
+        case U'\\':
+            quoted += QLatin1String("\\\\");
+            return;
+        case U'\t':
+            quoted += QLatin1String("\\t");
+            return;
+        case U'\n':
+            quoted += QLatin1String("\\n");
+            return;
+        case U'\r':
+            quoted += QLatin1String("\\r");
+            return;
+        }
+        if (point < 0x20 || point == 0x7f)
+            quoted += QLatin1String("\\x") + hexDigits(point, 2);
+        else if (point > 0xffff)
+            quoted += QLatin1String("\\U") + hexDigits(point, 8);
+        else if (point > 0x7e)
+            quoted += QLatin1String("\\u") + hexDigits(point, 4);
+        else
+            quoted += QChar(char16_t(point));
+    });
+    return quoted + QLatin1Char('"');
+}
+
+// XML 1.0 allows these characters and no others, not even as references.
+bool isXmlCharacter(char32_t point)
+{
+    return point == 0x9 || point == 0xa || point == 0xd || (point >= 0x20 && point <= 0xd7ff) ||
+           (point >= 0xe000 && point <= 0xfffd) || (point >= 0x10000 && point <= 0x10ffff);
+}
+
+// The inside of a double-quoted XML attribute. Tabs and line breaks go as references, since a
+// parser turns them into spaces otherwise; non-ASCII too, as for properties.
+std::optional<QString> xmlAttribute(const QString& value)
+{
+    QString escaped;
+    bool writable = true;
+    forEachCodePoint(value, [&escaped, &writable](char32_t point) {
+        switch (point) {
+        case U'&':
+            escaped += QLatin1String("&amp;");
+            return;
+        case U'<':
+            escaped += QLatin1String("&lt;");
+            return;
+        case U'>':
+            escaped += QLatin1String("&gt;");
+            return;
+        case U'"':
+            escaped += QLatin1String("&quot;");
+            return;
+        case U'\'':
+            escaped += QLatin1String("&apos;");
+            return;
+        }
+        if (!isXmlCharacter(point))
+            writable = false;
+        else if (point < 0x20 || point > 0x7e)
+            escaped += QLatin1String("&#x") + hexDigits(point, 1) + QLatin1Char(';');
+        else
+            escaped += QChar(char16_t(point));
+    });
+    if (!writable)
+        return std::nullopt;
+    return escaped;
+}
+
+QString springBootProperties(const QString& connection, const QString& password)
+{
+    return QLatin1String("spring.datasource.druid.password=") + propertiesValue(password) +
+           QLatin1String("\nspring.datasource.druid.filter.config.enabled=true\n"
+                         "spring.datasource.druid.connection-properties=") +
+           propertiesValue(connection) + QLatin1Char('\n');
+}
+
+QString springBootYaml(const QString& connection, const QString& password)
+{
+    return QLatin1String("spring:\n"
+                         "  datasource:\n"
+                         "    druid:\n"
+                         "      password: ") +
+           yamlQuoted(password) +
+           QLatin1String("\n"
+                         "      filter:\n"
+                         "        config:\n"
+                         "          enabled: true\n"
+                         "      connection-properties: ") +
+           yamlQuoted(connection) + QLatin1Char('\n');
+}
+
+QString druidProperties(const QString& connection, const QString& password)
+{
+    return QLatin1String("filters=config\nconnectionProperties=") + propertiesValue(connection) +
+           QLatin1String("\npassword=") + propertiesValue(password) + QLatin1Char('\n');
+}
+
+QString springXmlBean(const QString& connection, const QString& password)
+{
+    return QLatin1String(R"(<bean id="dataSource" class="com.alibaba.druid.pool.DruidDataSource")"
+                         R"( init-method="init" destroy-method="close">)"
+                         "\n"
+                         R"(    <property name="filters" value="config"/>)"
+                         "\n"
+                         R"(    <property name="connectionProperties" value=")") +
+           connection +
+           QLatin1String(R"("/>)"
+                         "\n"
+                         R"(    <property name="password" value=")") +
+           password +
+           QLatin1String(R"("/>)"
+                         "\n"
+                         "</bean>\n");
+}
+
+QString tomcatJndiResource(const QString& connection, const QString& password)
+{
+    return QLatin1String(
+               R"(<Resource name="jdbc/druid" auth="Container" type="javax.sql.DataSource")"
+               "\n"
+               R"(          factory="com.alibaba.druid.pool.DruidDataSourceFactory")"
+               "\n"
+               R"(          filters="config")"
+               "\n"
+               R"(          connectionProperties=")") +
+           connection +
+           QLatin1String(R"(")"
+                         "\n"
+                         R"(          password=")") +
+           password + QLatin1String("\"/>\n");
+}
+
+} // namespace
+
+QList<PoolTarget> poolTargets()
+{
+    return {PoolTarget::SpringBootProperties, PoolTarget::SpringBootYaml,
+            PoolTarget::DruidProperties, PoolTarget::SpringXmlBean, PoolTarget::TomcatJndiResource};
+}
+
+QString poolTargetName(PoolTarget target)
+{
+    switch (target) {
+    case PoolTarget::SpringBootProperties:
+        return QStringLiteral("Spring Boot application.properties");
+    case PoolTarget::SpringBootYaml:
+        return QStringLiteral("Spring Boot application.yml");
+    case PoolTarget::DruidProperties:
+        return QStringLiteral("属性文件 (DruidDataSourceFactory)");
+    case PoolTarget::SpringXmlBean:
+        return QStringLiteral("Spring XML <bean>");
+    case PoolTarget::TomcatJndiResource:
+        return QStringLiteral("Tomcat JNDI <Resource>");
+    }
+    return {};
+}
+
+QString poolConfiguration(PoolTarget target, const QString& publicKey,
+                          const QString& encryptedPassword)
+{
+    const std::optional<QString> connection = connectionProperties(publicKey);
+    if (!connection)
+        return {};
+
+    switch (target) {
+    case PoolTarget::SpringBootProperties:
+        return springBootProperties(*connection, encryptedPassword);
+    case PoolTarget::SpringBootYaml:
+        return springBootYaml(*connection, encryptedPassword);
+    case PoolTarget::DruidProperties:
+        return druidProperties(*connection, encryptedPassword);
+    case PoolTarget::SpringXmlBean:
+    case PoolTarget::TomcatJndiResource:
+        break;
+    }
+
+    const std::optional<QString> xmlConnection = xmlAttribute(*connection);
+    const std::optional<QString> xmlPassword = xmlAttribute(encryptedPassword);
+    if (!xmlConnection || !xmlPassword)
+        return {};
+    return target == PoolTarget::SpringXmlBean ? springXmlBean(*xmlConnection, *xmlPassword)
+                                               : tomcatJndiResource(*xmlConnection, *xmlPassword);
+}

@@ -1,0 +1,116 @@
+#include "ConfigPage.h"
+
+#include "PoolConfiguration.h"
+
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// Laid out in pixels at 96 DPI like the rest of the window, captions just above their controls.
+constexpr int CaptionHeight = 12;
+constexpr int CaptionSpacing = 3;
+
+const char HintText[] = "在 Kestrune 页生成后，这里显示可直接粘贴的配置。";
+const char UnwritableText[] = "这组值无法写成此格式的配置。";
+const char PrivateKeyNote[] = "配置里只有公钥和加密后的密码：连接池运行时用不到私钥。";
+
+QLabel* addCaption(const QString& text, QWidget* buddy)
+{
+    auto* caption = new QLabel(text, buddy->parentWidget());
+    caption->setObjectName(buddy->objectName() + QStringLiteral("Label"));
+    caption->setBuddy(buddy);
+    const QRect below = buddy->geometry();
+    caption->setGeometry(below.left(), below.top() - CaptionHeight - CaptionSpacing,
+                         qMax(caption->sizeHint().width(), 1), CaptionHeight);
+    buddy->setAccessibleName(text);
+    return caption;
+}
+
+} // namespace
+
+ConfigPage::ConfigPage(QWidget* parent) : QWidget(parent)
+{
+    auto* group = new QGroupBox(this);
+    group->setObjectName(QStringLiteral("ConfigGroupBox"));
+    auto* pageLayout = new QVBoxLayout(this);
+    pageLayout->setContentsMargins(0, 0, 0, 0);
+    pageLayout->addWidget(group);
+
+    m_target = new QComboBox(group);
+    m_target->setObjectName(QStringLiteral("ConfigTarget"));
+    m_target->setGeometry(16, 32, 265, 20);
+    for (const PoolTarget target : poolTargets())
+        m_target->addItem(poolTargetName(target), QVariant::fromValue(static_cast<int>(target)));
+    addCaption(QStringLiteral("配置格式"), m_target);
+
+    m_copy = new QPushButton(QStringLiteral("复制"), group);
+    m_copy->setObjectName(QStringLiteral("ConfigCopy"));
+    m_copy->setGeometry(378, 29, 75, 25);
+    m_copy->setAutoDefault(false);
+
+    m_text = new QPlainTextEdit(group);
+    m_text->setObjectName(QStringLiteral("ConfigText"));
+    m_text->setGeometry(16, 74, 437, 241);
+    m_text->setReadOnly(true);
+    // Selectable from the keyboard too; Tab moves on, as in the output pane.
+    m_text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    m_text->setTabChangesFocus(true);
+    m_text->setLineWrapMode(QPlainTextEdit::NoWrap);
+    QFont fixedWidth = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    fixedWidth.setPixelSize(12);
+    m_text->setFont(fixedWidth);
+    addCaption(QStringLiteral("配置内容"), m_text);
+
+    auto* note = new QLabel(QString::fromUtf8(PrivateKeyNote), group);
+    note->setObjectName(QStringLiteral("ConfigNote"));
+    note->setWordWrap(true);
+    note->setGeometry(16, 323, 437, note->heightForWidth(437));
+
+    connect(m_target, &QComboBox::currentIndexChanged, this, &ConfigPage::showConfiguration);
+    connect(m_copy, &QPushButton::clicked, this, &ConfigPage::copy);
+    showConfiguration();
+}
+
+void ConfigPage::showValues(const QString& publicKey, const QString& encryptedPassword)
+{
+    m_hasValues = true;
+    m_publicKey = publicKey;
+    m_encryptedPassword = encryptedPassword;
+    showConfiguration();
+}
+
+void ConfigPage::clearValues()
+{
+    m_hasValues = false;
+    m_publicKey.clear();
+    m_encryptedPassword.clear();
+    showConfiguration();
+}
+
+QList<QWidget*> ConfigPage::tabStops() const
+{
+    return {m_target, m_text, m_copy};
+}
+
+void ConfigPage::showConfiguration()
+{
+    const auto target = static_cast<PoolTarget>(m_target->currentData().toInt());
+    const QString text =
+        m_hasValues ? poolConfiguration(target, m_publicKey, m_encryptedPassword) : QString();
+    m_text->setPlainText(text);
+    m_text->setPlaceholderText(QString::fromUtf8(m_hasValues ? UnwritableText : HintText));
+    // Nothing to copy while the hint shows.
+    m_copy->setEnabled(!text.isEmpty());
+}
+
+void ConfigPage::copy()
+{
+    m_text->selectAll();
+    emit copyRequested(m_text->toPlainText());
+}
