@@ -116,6 +116,7 @@ int main(int argc, char** argv)
         put(stderr, "a warning after the values\n");
         return 0;
     }
-    put(stdout, "privateKey:STANDIN-PRIVATE\npublicKey:STANDIN-PUBLIC\npassword:STANDIN-PASSWORD\n");
+    put(stdout,
+        "privateKey:STANDIN-PRIVATE\npublicKey:STANDIN-PUBLIC\npassword:STANDIN-PASSWORD\n");
     return 0;
 }

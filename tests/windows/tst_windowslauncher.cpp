@@ -63,8 +63,8 @@ std::optional<StandinRecord> readRecord(const QString& path)
 QByteArray inAnsiCodePage(const QString& text)
 {
     const auto* wide = reinterpret_cast<const wchar_t*>(text.utf16());
-    const int size = WideCharToMultiByte(CP_ACP, 0, wide, int(text.size()), nullptr, 0, nullptr,
-                                         nullptr);
+    const int size =
+        WideCharToMultiByte(CP_ACP, 0, wide, int(text.size()), nullptr, 0, nullptr, nullptr);
     QByteArray bytes(size, '\0');
     WideCharToMultiByte(CP_ACP, 0, wide, int(text.size()), bytes.data(), size, nullptr, nullptr);
     return bytes;
@@ -110,9 +110,11 @@ private:
     QString recordPath() const { return m_scratch.filePath(QStringLiteral("record.txt")); }
 
     QTemporaryDir m_scratch;
+    QString m_standin;
     QString m_javaFolder; // the only java.exe on PATH
     QString m_jar;
     QByteArray m_savedPath;
+    QString m_savedCurrent;
     QStringList m_planted;
     std::unique_ptr<TForm1> m_form;
     QStringList m_messages;
@@ -124,9 +126,14 @@ void TestWindowsLauncher::initTestCase()
     // A Java home with a blank in its name, as under "Program Files".
     m_javaFolder = m_scratch.filePath(QStringLiteral("java home/bin"));
     QVERIFY(QDir().mkpath(m_javaFolder));
-    QVERIFY(QFile::copy(QStringLiteral(JAVA_STANDIN), m_javaFolder + QStringLiteral("/java.exe")));
+    // Made absolute now: a path without a drive, as the build names it, is relative to the
+    // current drive, which a test changes.
+    m_standin = QFileInfo(QStringLiteral(JAVA_STANDIN)).absoluteFilePath();
+    QVERIFY(QFile::copy(m_standin, m_javaFolder + QStringLiteral("/java.exe")));
     m_jar = m_scratch.filePath(QStringLiteral("druid jars/druid 1.2.jar"));
     m_savedPath = qgetenv("PATH");
+    m_savedCurrent = QDir::currentPath();
+    qInfo("ANSI code page %u", GetACP());
     qputenv("KESTRUNE_STANDIN_RECORD", QDir::toNativeSeparators(recordPath()).toUtf8());
 }
 
@@ -147,6 +154,7 @@ void TestWindowsLauncher::cleanup()
     PlainMessage::setObserver({});
     qunsetenv("KESTRUNE_STANDIN_MODE");
     qputenv("PATH", m_savedPath);
+    QDir::setCurrent(m_savedCurrent);
     for (const QString& file : std::as_const(m_planted))
         QFile::remove(file);
     m_planted.clear();
@@ -219,9 +227,12 @@ void TestWindowsLauncher::javaIsTakenFromThePathOnly()
     QFETCH(bool, onPath);
     // Copies in the current folder and beside the program: Windows' own search would look
     // in both before PATH.
-    for (const QString& folder : {QDir::currentPath(), QCoreApplication::applicationDirPath()}) {
+    const QString current = m_scratch.filePath(QStringLiteral("current folder"));
+    QVERIFY(QDir().mkpath(current));
+    QVERIFY(QDir::setCurrent(current));
+    for (const QString& folder : {current, QCoreApplication::applicationDirPath()}) {
         const QString planted = folder + QStringLiteral("/java.exe");
-        QVERIFY2(QFile::copy(QStringLiteral(JAVA_STANDIN), planted), qPrintable(planted));
+        QVERIFY2(QFile::copy(m_standin, planted), qPrintable(planted));
         m_planted.append(planted);
     }
     QTemporaryDir noJava;
