@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -263,6 +264,17 @@ void TestWindowsLauncher::childHasNoConsoleWindow()
     const std::optional<StandinRecord> record = readRecord(recordPath());
     QVERIFY(record);
     QCOMPARE(record->console, false);
+
+    // Wine gives such a child no console window either way, so the flag that asks Windows
+    // for none is checked at the start itself too.
+    startForever();
+    QProcess* child = m_form->findChild<QProcess*>();
+    QVERIFY(child);
+    const auto modifier = child->createProcessArgumentsModifier();
+    QVERIFY(modifier);
+    QProcess::CreateProcessArguments arguments{};
+    modifier(&arguments);
+    QVERIFY(arguments.flags & CREATE_NO_WINDOW);
 }
 
 void TestWindowsLauncher::outputIsLiveAndErrorsComeAfter()
