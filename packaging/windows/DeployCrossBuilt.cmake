@@ -1,7 +1,8 @@
 # The Windows program's own copy of Qt and of the runtime DLLs, for a build cross-compiled on
 # Linux, where there is no windeployqt: what it loads is found by walking the PE imports of
 # kestrune.exe and of the Qt platform plugin (objdump), and each DLL named there is taken from
-# the build's DLL folders (cmake/WindowsDllFolders.cmake). DLLs that come with Windows stay out.
+# the build's DLL folders (cmake/WindowsDllFolders.cmake), in packaging/windows/CollectDlls.cmake.
+# DLLs that come with Windows stay out.
 #
 # Plugins are loaded by name at run time, not imported, so they are named here: the Windows
 # platform plugin. The icon's bitmaps are PNG, which Qt Gui reads itself, the style is Fusion,
@@ -24,24 +25,10 @@ endif()
 install(FILES ${_platform_plugin} DESTINATION ${CMAKE_INSTALL_BINDIR}/platforms)
 
 install(CODE "
-  set(CMAKE_GET_RUNTIME_DEPENDENCIES_PLATFORM windows+pe)
-  set(CMAKE_GET_RUNTIME_DEPENDENCIES_TOOL objdump)
-  set(CMAKE_GET_RUNTIME_DEPENDENCIES_COMMAND \"${KESTRUNE_MINGW_OBJDUMP}\")
-  file(GET_RUNTIME_DEPENDENCIES
-       EXECUTABLES \"$<TARGET_FILE:kestrune>\"
-       MODULES \"${_platform_plugin}\"
-       DIRECTORIES ${KESTRUNE_WINDOWS_DLL_FOLDERS} \"${KESTRUNE_WINE_SYSTEM_DLLS}\"
-       PRE_EXCLUDE_REGEXES \"^api-ms-\" \"^ext-ms-\"
-       POST_EXCLUDE_FILES_STRICT
-       RESOLVED_DEPENDENCIES_VAR resolved
-       UNRESOLVED_DEPENDENCIES_VAR unresolved
-       CONFLICTING_DEPENDENCIES_PREFIX conflicting)
-  if(unresolved)
-    message(FATAL_ERROR \"kestrune.exe needs DLLs found nowhere: \${unresolved}\")
-  endif()
-  foreach(dll IN LISTS resolved)
-    if(NOT dll MATCHES \"^${KESTRUNE_WINE_SYSTEM_DLLS}/\")
-      file(INSTALL \"\${dll}\" DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\")
-    endif()
-  endforeach()
+  set(KESTRUNE_OBJDUMP \"${KESTRUNE_MINGW_OBJDUMP}\")
+  set(KESTRUNE_MODULES \"$<TARGET_FILE:kestrune>\" \"${_platform_plugin}\")
+  set(KESTRUNE_DLL_FOLDERS \"${KESTRUNE_WINDOWS_DLL_FOLDERS}\")
+  set(KESTRUNE_SYSTEM_DLLS \"${KESTRUNE_WINE_SYSTEM_DLLS}\")
+  set(KESTRUNE_DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\")
+  include(\"${CMAKE_CURRENT_LIST_DIR}/CollectDlls.cmake\")
 ")
