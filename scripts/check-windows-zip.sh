@@ -42,7 +42,7 @@ for file in bin/kestrune.exe bin/platforms/qwindows.dll bin/Qt6Core.dll bin/Qt6G
   bin/Qt6Widgets.dll bin/libstdc++-6.dll bin/libgcc_s_seh-1.dll bin/libwinpthread-1.dll; do
   [ -f "$folder/$file" ] || fail "the zip lacks $file"
 done
-echo "check-windows-zip: $(basename "$zip") holds:" $(cd "$folder" && find . -type f | sort)
+echo "check-windows-zip: $(basename "$zip") holds: $(cd "$folder" && find . -type f | sort | tr "\n" " ")"
 
 mkfifo "$scratch/displayfd"
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$scratch/displayfd" >/dev/null 2>&1 &

@@ -11,7 +11,7 @@ openssl=$(sed -n 's/^KESTRUNE_WINDOWS_OPENSSL=//p' <<<"$deps")
 # Wine runs the tests; its Windows system DLLs also tell the zip which DLLs Windows brings.
 bash scripts/install-missing.sh wine64 xvfb xauth
 
-build=build-windows
+build="build-windows"
 multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/windows-cross.cmake" \

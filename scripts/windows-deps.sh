@@ -6,9 +6,9 @@
 #   openssl-<version>-<key>  OpenSSL 3's libcrypto for MinGW-w64, as a DLL (libcrypto-3-x64.dll)
 #
 # Qt comes from the ready copy in ../shared/windows-qt beside the clone when that copy was
-# made by the same recipe as below (about a minute); otherwise it is built from Debian's own
+# made by the same recipe as below (a few seconds); otherwise it is built from Debian's own
 # source of the host's Qt version, 45-60 minutes on two cores. OpenSSL is built from Debian's
-# source (a few minutes). Run this ahead of CI to warm the cache.
+# source (about 11 minutes). Run this ahead of CI to warm the cache.
 #
 # Cache folder: $KESTRUNE_WINDOWS_CACHE, by default ~/.cache/kestrune-windows.
 # The last two lines printed are the two folders, as KESTRUNE_WINDOWS_QT=... and
@@ -75,7 +75,7 @@ esac
 # (tablet events). OpenGL stays on: without it 6.4.2's Windows platform plugin does not build.
 qt_options=(
   -DCMAKE_BUILD_TYPE=Release
-  -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/$multiarch/cmake
+  -DQT_HOST_PATH=/usr "-DQT_HOST_PATH_CMAKE_DIR=/usr/lib/$multiarch/cmake"
   -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DBUILD_SHARED_LIBS=ON
   -DFEATURE_sql=OFF -DFEATURE_network=OFF -DFEATURE_testlib=ON -DFEATURE_dbus=OFF
   -DFEATURE_printsupport=OFF -DFEATURE_concurrent=OFF -DFEATURE_xml=OFF
