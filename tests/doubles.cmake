@@ -11,6 +11,14 @@
 #
 # Paths are relative to this file, not to the including directory, so it can be included
 # from anywhere.
+#
+# A cross build (Windows, run under Wine) has no JVM to run the jars in: there only the native
+# child is built, and KEYTOOL_DOUBLE_JAR and KEYTOOL_CHECK_JAR stay empty.
+
+add_executable(capture_child "${CMAKE_CURRENT_LIST_DIR}/helpers/capture_child.cpp")
+if(CMAKE_CROSSCOMPILING)
+  return()
+endif()
 
 # Runtime too: the tests launch the jars with Java_JAVA_EXECUTABLE.
 find_package(Java 17 REQUIRED COMPONENTS Development Runtime)
@@ -44,5 +52,3 @@ get_target_property(CONFIG_FILE_CHECK_JAR config_file_check JAR_FILE)
 
 set(CMAKE_JAVA_COMPILE_FLAGS "${_kestrune_saved_java_flags}")
 unset(_kestrune_saved_java_flags)
-
-add_executable(capture_child "${CMAKE_CURRENT_LIST_DIR}/helpers/capture_child.cpp")

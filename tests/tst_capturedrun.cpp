@@ -12,6 +12,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 #endif
+#ifdef Q_OS_WIN
+#include <qt_windows.h>
+#endif
 
 Q_DECLARE_METATYPE(RunOutcome)
 
@@ -27,6 +30,13 @@ struct Capture
     bool ended = false;
     qint64 pid = 0;
 };
+
+#ifdef Q_OS_WIN
+bool runsUnderWine()
+{
+    return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+}
+#endif
 
 Capture runChild(const QStringList& arguments,
                  const QString& program = QStringLiteral(CAPTURE_CHILD),
@@ -150,6 +160,12 @@ void TestCapturedRun::floodArrivesWholeAndInOrder()
     const int bytes = 3 * 1024 * 1024 + 17;
     const Capture capture = runChild({"flood", QString::number(bytes)});
     QCOMPARE(capture.outcome, RunOutcome::Finished);
+#ifdef Q_OS_WIN
+    // Windows holds the writer back once the pipe's buffer is full; Wine's pipes take a
+    // write of any size at once, so the child's single write arrives as one piece there.
+    if (runsUnderWine())
+        QEXPECT_FAIL("", "Wine's pipes take a write of any size at once", Continue);
+#endif
     QVERIFY2(capture.chunks.size() > 1, "a flood comes in several pieces");
     const QString text = capture.chunks.join(QString());
     QCOMPARE(text.size(), bytes);
@@ -290,11 +306,18 @@ void TestCapturedRun::destroyingARunStopsTheChild()
         pid = run.findChild<QProcess*>() ? run.findChild<QProcess*>()->processId() : 0;
         QVERIFY(run.isRunning());
     }
-#ifdef Q_OS_UNIX
     QVERIFY(pid > 0);
+#ifdef Q_OS_UNIX
     // The child is gone and reaped: no such process remains.
     QCOMPARE(::kill(pid_t(pid), 0), -1);
     QCOMPARE(errno, ESRCH);
+#elif defined(Q_OS_WIN)
+    // The child is gone, or at least ended.
+    HANDLE child = OpenProcess(SYNCHRONIZE, FALSE, DWORD(pid));
+    const bool ended = child == nullptr || WaitForSingleObject(child, 0) == WAIT_OBJECT_0;
+    if (child != nullptr)
+        CloseHandle(child);
+    QVERIFY(ended);
 #endif
 }
 

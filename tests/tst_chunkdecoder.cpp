@@ -1,5 +1,6 @@
 #include "ChunkDecoder.h"
 
+#include <QStringEncoder>
 #include <QTest>
 
 // Pieces of bytes as they may arrive from a pipe, and the text they must make together.
@@ -28,8 +29,16 @@ void TestChunkDecoder::decodes_data()
         << QList<QByteArray>{"a\r", "b"} << "a\nb";
     QTest::newRow("value cut by a read boundary joins up")
         << QList<QByteArray>{"privateKey:MIIB", "VQIB\n"} << "privateKey:MIIBVQIB\n";
-    QTest::newRow("character split mid-sequence")
-        << QList<QByteArray>{"\xe5", "\xaf\x86\xe7\xa0", "\x81"} << QString::fromUtf8("密码");
+    // Characters whose bytes in the system encoding (UTF-8, or a Windows code page such as
+    // GBK) are split between reads. A single-byte code page has no such characters.
+    const QString chinese = QString::fromUtf8("密码");
+    QStringEncoder toSystem(QStringEncoder::System);
+    const QByteArray bytes = toSystem.encode(chinese);
+    if (!toSystem.hasError() && bytes.size() > chinese.size()) {
+        QTest::newRow("character split mid-sequence")
+            << QList<QByteArray>{bytes.left(1), bytes.mid(1, bytes.size() - 2), bytes.right(1)}
+            << chinese;
+    }
     QTest::newRow("zero byte keeps what follows") << QList<QByteArray>{QByteArray("abc\0def\n", 8)}
                                                   << QString(QLatin1StringView("abc\0def\n", 8));
     QTest::newRow("empty read") << QList<QByteArray>{"", "x", ""} << "x";

@@ -26,12 +26,18 @@ void TestKeyToolCommand::buildsArgumentVector_data()
 
     const QString cwd = QDir::currentPath();
     const auto native = [](const QString& path) { return QDir::toNativeSeparators(path); };
+#ifdef Q_OS_WIN
+    // Without a drive, "/opt" is relative to the current drive.
+    const QString root = cwd.left(2);
+#else
+    const QString root;
+#endif
     QTest::newRow("absolute jar, password")
-        << "/opt/druid/druid-1.2.jar"
-        << "123456" << native("/opt/druid/druid-1.2.jar") << QStringList{"123456"};
+        << root + "/opt/druid/druid-1.2.jar"
+        << "123456" << native(root + "/opt/druid/druid-1.2.jar") << QStringList{"123456"};
     QTest::newRow("empty password adds no argument")
-        << "/opt/druid.jar"
-        << "" << native("/opt/druid.jar") << QStringList{};
+        << root + "/opt/druid.jar"
+        << "" << native(root + "/opt/druid.jar") << QStringList{};
     QTest::newRow("relative jar made absolute")
         << "druid.jar"
         << "x" << native(cwd + "/druid.jar") << QStringList{"x"};
@@ -42,8 +48,8 @@ void TestKeyToolCommand::buildsArgumentVector_data()
         << "-version"
         << "x" << native(cwd + "/-version") << QStringList{"x"};
     QTest::newRow("password with blanks and quotes is one argument")
-        << "/d.jar"
-        << R"( a "b" \c )" << native("/d.jar") << QStringList{R"( a "b" \c )"};
+        << root + "/d.jar"
+        << R"( a "b" \c )" << native(root + "/d.jar") << QStringList{R"( a "b" \c )"};
 }
 
 void TestKeyToolCommand::buildsArgumentVector()

@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Makes the Windows release zip (scripts/windows-zip.sh) and starts it the way a user would:
+# unpacked into a fresh Wine prefix, with nothing of the build on the search path, on a
+# private X server. The window "Kestrune<version>" must appear with a 474x451 client area.
+# Its picture goes to build-windows/artifacts/windows-window.png.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+fail() {
+  echo "check-windows-zip: $*" >&2
+  exit 1
+}
+
+zip=$(bash scripts/windows-zip.sh | tail -n 1)
+bash scripts/install-missing.sh wine64 xvfb xdotool x11-utils imagemagick
+version=$(sed -n 's/^project(Kestrune VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+[ "$(basename "$zip")" = "kestrune-$version-win64.zip" ] || fail "the zip is named $(basename "$zip")"
+wine=/usr/lib/wine/wine64
+wineserver=/usr/lib/wine/wineserver64
+
+scratch=$(mktemp -d)
+xserver=""
+cleanup() {
+  WINEPREFIX="$scratch/prefix" "$wineserver" -k 2>/dev/null || true
+  [ -z "$xserver" ] || kill "$xserver" 2>/dev/null || true
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+# Only Wine's own settings: a fresh prefix, no DLL folders of the build, Qt left to find its
+# plugins beside the program.
+unset WINEPATH QT_PLUGIN_PATH QT_QPA_PLATFORM QT_QPA_PLATFORM_PLUGIN_PATH
+export WINEPREFIX="$scratch/prefix" WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+env -u DISPLAY "$wine" wineboot --init >/dev/null 2>&1
+"$wineserver" --wait
+
+# What the zip holds: one folder, the program and what it loads.
+(cd "$WINEPREFIX/drive_c" && cmake -E tar xf "$zip")
+folder="$WINEPREFIX/drive_c/kestrune-$version-win64"
+for file in bin/kestrune.exe bin/platforms/qwindows.dll bin/Qt6Core.dll bin/Qt6Gui.dll \
+  bin/Qt6Widgets.dll bin/libstdc++-6.dll bin/libgcc_s_seh-1.dll bin/libwinpthread-1.dll; do
+  [ -f "$folder/$file" ] || fail "the zip lacks $file"
+done
+echo "check-windows-zip: $(basename "$zip") holds: $(cd "$folder" && find . -type f | sort | tr "\n" " ")"
+
+mkfifo "$scratch/displayfd"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$scratch/displayfd" >/dev/null 2>&1 &
+xserver=$!
+read -r -t 20 number <"$scratch/displayfd" || fail "Xvfb did not start"
+export DISPLAY=":$number"
+
+(cd "$folder/bin" && "$wine" 'C:\kestrune-'"$version"'-win64\bin\kestrune.exe' >"$scratch/program.log" 2>&1 &)
+window=$(timeout 90 xdotool search --sync --onlyvisible --name "^Kestrune${version//./\\.}\$" | head -n 1) ||
+  true
+[ -n "$window" ] || fail "no window captioned Kestrune$version: $(cat "$scratch/program.log")"
+sleep 2 # let it finish drawing
+size=$(xwininfo -id "$window" | awk '/^ *Width:/ { w = $2 } /^ *Height:/ { h = $2 } END { print w "x" h }')
+mkdir -p build-windows/artifacts
+import -window "$window" build-windows/artifacts/windows-window.png
+[ "$size" = 474x451 ] || fail "the window's client area is $size, not 474x451"
+echo "check-windows-zip: window Kestrune$version shows at $size (build-windows/artifacts/windows-window.png)"
+echo "check-windows-zip: all good"
