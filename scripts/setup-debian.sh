@@ -5,9 +5,11 @@ set -euo pipefail
 packages=(
   build-essential cmake                     # compiler and build
   qt6-base-dev qt6-base-dev-tools libgl-dev # Qt 6 Widgets
+  qt6-translations-l10n                     # Qt's own dialogs and menus in Chinese
   libssl-dev                                # OpenSSL's libcrypto: checks the tool's values
   openjdk-17-jdk-headless                   # Java runtime; the JDK builds the tests' key tool double
   fonts-noto-cjk                            # Chinese text in the window
   xvfb xdotool xclip x11-utils imagemagick  # real-window tests and screenshots
+  dbus-daemon at-spi2-core                  # real-window tests: the accessibility bus
 )
 bash "$(dirname "$0")/install-missing.sh" "${packages[@]}"
