@@ -16,8 +16,10 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QStyleFactory>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -36,6 +38,20 @@ public:
 
 public slots:
     void open(const QUrl& url) { urls.append(url); }
+};
+
+// A desktop whose style gives dialog buttons icons, as KDE's does.
+class IconButtonsStyle : public QProxyStyle
+{
+public:
+    using QProxyStyle::QProxyStyle;
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override
+    {
+        if (hint == SH_DialogButtonBox_ButtonsHaveIcons)
+            return 1;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
 };
 
 // The window's commands besides Generate: browse, copy, update, exit.
@@ -236,6 +252,8 @@ void TestCommands::boxesTellFailureFromConfirmation()
     PlainMessage::setObserver({}); // real boxes
     const QString testName = QCoreApplication::applicationName();
     QCoreApplication::setApplicationName(QStringLiteral("Kestrune"));
+    const QString styleName = QApplication::style()->name();
+    QApplication::setStyle(new IconButtonsStyle(QStyleFactory::create(styleName)));
     m_form->LabeledEdit_FielDir->clear();
 
     QString seenText;
@@ -262,6 +280,7 @@ void TestCommands::boxesTellFailureFromConfirmation()
     });
     m_form->findChild<QPushButton*>(button)->click();
     QCoreApplication::setApplicationName(testName);
+    QApplication::setStyle(QStyleFactory::create(styleName));
 
     QCOMPARE(seenText, text);
     QCOMPARE(caption, QStringLiteral("Kestrune"));
