@@ -10,6 +10,6 @@ packages=(
   openjdk-17-jdk-headless                   # Java runtime; the JDK builds the tests' key tool double
   fonts-noto-cjk                            # Chinese text in the window
   xvfb xdotool xclip x11-utils imagemagick  # real-window tests and screenshots
-  dbus-daemon at-spi2-core                  # real-window tests: the accessibility bus
+  dbus-daemon at-spi2-core libglib2.0-bin   # real-window tests: the accessibility bus
 )
 bash "$(dirname "$0")/install-missing.sh" "${packages[@]}"
