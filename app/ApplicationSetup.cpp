@@ -1,6 +1,9 @@
 #include "ApplicationSetup.h"
 
+#include "DesignFont.h"
 #include "PlainMessage.h"
+#include "QtTranslations.h"
+#include "StyleColours.h"
 
 #include <QApplication>
 #include <QFile>
@@ -28,6 +31,9 @@ void setUpApplication(QApplication& app)
     // Lets Wayland compositors and docks tie the window to the installed desktop entry.
     QGuiApplication::setDesktopFileName(QString::fromLatin1(DesktopEntryName));
     app.setWindowIcon(applicationIcon());
+    installQtTranslations(app);
+    // Dialogs and menus in the window's font, not the desktop's.
+    QApplication::setFont(designFont(DesignFontPixelSize));
 }
 
 bool trySetStyle(QApplication& app, const QString& styleName)
@@ -37,10 +43,15 @@ bool trySetStyle(QApplication& app, const QString& styleName)
         PlainMessage::show(nullptr, QStringLiteral("Style '%1' not found").arg(styleName));
         return false;
     }
-    const QString css = QString::fromUtf8(sheet.readAll());
+    QString css = QString::fromUtf8(sheet.readAll());
     // The sheet is drawn over Fusion, which looks the same on every platform.
     if (QStyle* base = QStyleFactory::create(QStringLiteral("Fusion")))
         app.setStyle(base);
+    // The look's own colours for everything, so a dark desktop theme leaves it readable.
+    if (const std::optional<StyleColours> colours = StyleColours::of(styleName)) {
+        css = colours->expand(css);
+        QApplication::setPalette(colours->palette());
+    }
     app.setStyleSheet(css);
     return true;
 }

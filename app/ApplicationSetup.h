@@ -17,9 +17,11 @@ inline constexpr char DesktopEntryName[] = "kestrune";
 // The program's icon in the sizes a window and a taskbar use.
 QIcon applicationIcon();
 
-// Gives the application its title, desktop entry and icon.
+// Gives the application its title, desktop entry and icon, Qt's own texts in Chinese and the
+// window's font for every dialog and menu.
 void setUpApplication(QApplication& app);
 
-// Applies a style stored in the program's resources. When there is no style of that name,
+// Applies a style stored in the program's resources, with its colours as the application
+// palette when the program knows them. When there is no style of that name,
 // or it cannot be applied, a message box says so and the system look stays.
 bool trySetStyle(QApplication& app, const QString& styleName);

@@ -1,12 +1,23 @@
 #include "ApplicationSetup.h"
 #include "CoreDumps.h"
+#include "DesignFont.h"
+#include "ImageContrast.h"
 #include "PlainMessage.h"
 #include "Unit1.h"
 
 #include <QApplication>
+#include <QFileDialog>
+#include <QGroupBox>
 #include <QIcon>
 #include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QStatusBar>
 #include <QTest>
 
 #ifdef Q_OS_UNIX
@@ -26,12 +37,20 @@ private slots:
     void missingStyleIsReportedAndStartGoesOn();
     void windowCarriesTheProgramIcon();
     void coreDumpsAreOff();
+    void qtsOwnTextsAreChinese();
+    void dialogsUseTheWindowsFont();
+    void readableUnderADarkSystemPalette_data();
+    void readableUnderADarkSystemPalette();
+
+private:
+    QPalette m_systemPalette = QGuiApplication::palette();
 };
 
 void TestAppSetup::cleanup()
 {
     PlainMessage::setObserver({});
     qApp->setStyleSheet(QString());
+    QApplication::setPalette(m_systemPalette);
 }
 
 void TestAppSetup::namedStyleApplies()
@@ -93,6 +112,112 @@ void TestAppSetup::coreDumpsAreOff()
 #else
     QSKIP("nothing is changed on this platform");
 #endif
+}
+
+void TestAppSetup::qtsOwnTextsAreChinese()
+{
+    // Whatever the locale: the tests run under C.
+    setUpApplication(*qApp);
+
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Kestrune"), QStringLiteral("x"),
+                    QMessageBox::Ok);
+    QCOMPARE(box.button(QMessageBox::Ok)->text(), QStringLiteral("确定"));
+
+    QLineEdit edit(QStringLiteral("text"));
+    const std::unique_ptr<QMenu> menu(edit.createStandardContextMenu());
+    QStringList actions;
+    for (const QAction* action : menu->actions())
+        actions.append(action->text());
+    // "全选\tCtrl+A": the text, then the shortcut.
+    QVERIFY2(actions.filter(QRegularExpression(QStringLiteral("^全选(\\(&A\\))?(\\t|$)"))).size() ==
+                 1,
+             qPrintable(actions.join(QLatin1Char('|'))));
+    QVERIFY2(!actions.join(QString()).contains(QStringLiteral("Select All")),
+             qPrintable(actions.join(QLatin1Char('|'))));
+
+    QFileDialog dialog;
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("打开"));
+}
+
+void TestAppSetup::dialogsUseTheWindowsFont()
+{
+    setUpApplication(*qApp);
+    TForm1 form;
+    QMessageBox box;
+    QCOMPARE(QApplication::font().families(), designFont(12).families());
+    QCOMPARE(QFontInfo(box.font()).family(), QFontInfo(form.font()).family());
+    QCOMPARE(QFontInfo(box.font()).pixelSize(), QFontInfo(form.font()).pixelSize());
+    QVERIFY(QApplication::font().families().contains(QStringLiteral("WenQuanYi Micro Hei")));
+}
+
+void TestAppSetup::readableUnderADarkSystemPalette_data()
+{
+    QTest::addColumn<bool>("darkAfterStart");
+    QTest::newRow("dark from the start") << false;
+    // A desktop switched to dark while the program runs.
+    QTest::newRow("dark while running") << true;
+}
+
+void TestAppSetup::readableUnderADarkSystemPalette()
+{
+    QFETCH(bool, darkAfterStart);
+    // Near-white text on dark grey, as a dark desktop theme gives.
+    QPalette dark(QColor(0x35, 0x35, 0x35), QColor(0x35, 0x35, 0x35));
+    for (const QPalette::ColorRole role :
+         {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::BrightText})
+        dark.setColor(role, QColor(0xee, 0xee, 0xec));
+    dark.setColor(QPalette::Base, QColor(0x2d, 0x2d, 0x2d));
+    dark.setColor(QPalette::Highlight, QColor(0x15, 0x53, 0x9e));
+
+    if (!darkAfterStart)
+        QApplication::setPalette(dark);
+    setUpApplication(*qApp);
+    QVERIFY(trySetStyle(*qApp, QString::fromLatin1(DefaultStyleName)));
+    TForm1 form;
+    form.LabeledEdit_FielDir->setText(QStringLiteral("/opt/druid/druid-1.2.23.jar"));
+    for (QLineEdit* value : {form.LabeledEdit1, form.LabeledEdit2, form.LabeledEdit3})
+        value->setText(QStringLiteral("MIIBVQIBADANBgkqhkiG9w0BAQEFAASCAT8w"));
+    form.Memo1->setPlainText(QStringLiteral("privateKey:MIIBVQIBADANBgkqhkiG9w0BAQEFAASCAT8w"));
+    form.StatusBar1->showMessage(QStringLiteral("完成"));
+    form.showCentred();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    if (darkAfterStart)
+        QApplication::setPalette(dark);
+    const QImage picture = form.grab().toImage();
+    QVERIFY(!picture.isNull());
+
+    QList<std::pair<QString, QRect>> areas;
+    const auto areaOf = [&](QWidget* widget, QRect part = {}) {
+        const QRect rect = part.isNull() ? widget->rect() : part;
+        return QRect(widget->mapTo(&form, rect.topLeft()), rect.size());
+    };
+    for (QLabel* label : form.GroupBox1->findChildren<QLabel*>())
+        areas.append({label->text(), areaOf(label)});
+    for (QLineEdit* field :
+         {form.LabeledEdit_FielDir, form.LabeledEdit1, form.LabeledEdit2, form.LabeledEdit3})
+        areas.append({field->objectName(), areaOf(field)});
+    QLineEdit* password = form.LabeledEdit_pass;
+    const int half = password->width() / 2;
+    areas.append(
+        {QStringLiteral("password dots"), areaOf(password, {0, 0, half, password->height()})});
+    areas.append({QStringLiteral("eye icon"),
+                  areaOf(password, {half, 0, password->width() - half, password->height()})});
+    areas.append({QStringLiteral("pane"), areaOf(form.Memo1, {0, 0, 200, 40})});
+    areas.append({QStringLiteral("status bar"), areaOf(form.StatusBar1)});
+    for (QPushButton* button : form.findChildren<QPushButton*>())
+        areas.append({button->objectName(), areaOf(button)});
+
+    for (const auto& [name, area] : areas) {
+        const double contrast = inkContrast(picture, area);
+        QVERIFY2(contrast >= 4.5, qPrintable(QStringLiteral("%1: contrast %2 at %3,%4")
+                                                 .arg(name)
+                                                 .arg(contrast, 0, 'f', 2)
+                                                 .arg(area.x())
+                                                 .arg(area.y())));
+    }
 }
 
 QTEST_MAIN(TestAppSetup)

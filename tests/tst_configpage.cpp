@@ -60,7 +60,9 @@ void TestConfigPage::hintUntilASetArrives()
 
     // Plain, read-only, fixed-width text.
     QVERIFY(m_text->isReadOnly());
-    QVERIFY(QFontInfo(m_text->font()).fixedPitch());
+    const QFontMetrics metrics = m_text->fontMetrics();
+    for (const QChar c : QStringLiteral("lI1O0mW+/=;\""))
+        QCOMPARE(metrics.horizontalAdvance(c), metrics.horizontalAdvance(QLatin1Char('i')));
 
     // The note about the private key: on show, on one line.
     auto* note = m_page->findChild<QLabel*>(QStringLiteral("ConfigNote"));

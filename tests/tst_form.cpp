@@ -2,6 +2,7 @@
 #include "PlainMessage.h"
 #include "Unit1.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QGroupBox>
@@ -14,6 +15,7 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolButton>
 
 // The main window as laid out: every control where it belongs, with its text.
 class TestForm : public QObject
@@ -32,6 +34,16 @@ private slots:
     void tabOrder();
     void configPageIsVisitedByTab();
     void passwordIsMaskedWithAShowSwitch();
+    void noLabelIsShorterThanItsFont();
+    void valuesAndPaneAreFixedWidth_data();
+    void valuesAndPaneAreFixedWidth();
+    void keyboardStartsInThePathField();
+    void enterPressesGenerate_data();
+    void enterPressesGenerate();
+    void passwordSwitchWorksFromTheKeyboard();
+    void assistiveTechnologyNames_data();
+    void assistiveTechnologyNames();
+    void windowIsAnnouncedAsAFrame();
 
 private:
     std::unique_ptr<TForm1> m_form;
@@ -97,7 +109,16 @@ void TestForm::controls()
     auto* control = m_form->findChild<QWidget*>(name);
     QVERIFY2(control, qPrintable(name));
     QCOMPARE(control->parentWidget()->objectName(), parent);
-    QCOMPARE(control->geometry(), geometry);
+    if (qobject_cast<QLabel*>(control)) {
+        // A caption keeps its designed place, width and bottom edge and grows upwards to its
+        // font's height (noLabelIsShorterThanItsFont).
+        QCOMPARE(control->x(), geometry.x());
+        QCOMPARE(control->width(), geometry.width());
+        QCOMPARE(control->geometry().bottom(), geometry.bottom());
+        QVERIFY(control->height() >= geometry.height());
+    } else {
+        QCOMPARE(control->geometry(), geometry);
+    }
     QCOMPARE(control->isVisible(), visible);
     if (auto* edit = qobject_cast<QLineEdit*>(control))
         QCOMPARE(edit->text(), text);
@@ -148,11 +169,15 @@ void TestForm::labelsNameTheirEdits()
     QVERIFY2(label, "the edit has a label that names it");
     QCOMPARE(label->text(), caption);
     QCOMPARE(field->accessibleName(), caption);
-    // 12 px high, just above its edit, left-aligned with it.
-    QCOMPARE(label->height(), 12);
+    // Its bottom edge 3 px above its edit, where the designed 12 px caption ends; as tall as
+    // its font's lines, so that no descender is cut off.
+    QVERIFY(label->height() >= 12);
+    QVERIFY2(label->height() >= label->fontMetrics().height(),
+             qPrintable(QStringLiteral("%1 px for a font %2 px high")
+                            .arg(label->height())
+                            .arg(label->fontMetrics().height())));
     QCOMPARE(label->x(), field->x());
-    QVERIFY(label->geometry().bottom() < field->y());
-    QVERIFY(field->y() - label->geometry().bottom() <= 4);
+    QCOMPARE(label->geometry().bottom(), field->y() - 4);
     QVERIFY(label->isVisible());
 }
 
@@ -262,6 +287,165 @@ void TestForm::passwordIsMaskedWithAShowSwitch()
     toggle->trigger();
     QCOMPARE(password->echoMode(), QLineEdit::Password);
     QCOMPARE(password->text(), QStringLiteral("123456"));
+}
+
+void TestForm::noLabelIsShorterThanItsFont()
+{
+    // "MySql" must not read "MvSal": the captions hold their descenders.
+    const QList<QLabel*> labels = m_form->findChildren<QLabel*>();
+    QVERIFY(labels.size() >= 7);
+    for (const QLabel* label : labels) {
+        QVERIFY2(label->height() >= label->fontMetrics().height(),
+                 qPrintable(QStringLiteral("%1 (%2) is %3 px high, its font %4 px")
+                                .arg(label->objectName(), label->text())
+                                .arg(label->height())
+                                .arg(label->fontMetrics().height())));
+    }
+}
+
+void TestForm::valuesAndPaneAreFixedWidth_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("private key") << "LabeledEdit1";
+    QTest::newRow("public key") << "LabeledEdit2";
+    QTest::newRow("encrypted password") << "LabeledEdit3";
+    QTest::newRow("pane") << "Memo1";
+}
+
+void TestForm::valuesAndPaneAreFixedWidth()
+{
+    QFETCH(QString, name);
+    auto* widget = m_form->findChild<QWidget*>(name);
+    QVERIFY(widget);
+    // Base64's look-alikes take the same room, as in a fixed-width face; the text's size is
+    // the window's.
+    const QFontMetrics metrics = widget->fontMetrics();
+    for (const QChar c : QStringLiteral("lI1O0mW+/="))
+        QCOMPARE(metrics.horizontalAdvance(c), metrics.horizontalAdvance(QLatin1Char('i')));
+    QCOMPARE(widget->font().pixelSize(), 12);
+}
+
+void TestForm::keyboardStartsInThePathField()
+{
+    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    QCOMPARE(QApplication::focusWidget(), m_form->LabeledEdit_FielDir);
+}
+
+void TestForm::enterPressesGenerate_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<int>("key");
+    QTest::newRow("path, Return") << "LabeledEdit_FielDir" << int(Qt::Key_Return);
+    QTest::newRow("password, Return") << "LabeledEdit_pass" << int(Qt::Key_Return);
+    QTest::newRow("path, keypad Enter") << "LabeledEdit_FielDir" << int(Qt::Key_Enter);
+}
+
+void TestForm::enterPressesGenerate()
+{
+    QFETCH(QString, field);
+    QFETCH(int, key);
+    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    QStringList messages;
+    PlainMessage::setObserver([&](const QString& text) { messages.append(text); });
+    // With no path, Generate answers with its request for one: proof that it was pressed.
+    m_form->LabeledEdit_FielDir->clear();
+    int pressed = 0;
+    connect(m_form->Button4, &QPushButton::clicked, this, [&] { ++pressed; });
+    auto* edit = m_form->findChild<QLineEdit*>(field);
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key(key));
+    PlainMessage::setObserver({});
+    QCOMPARE(pressed, 1);
+    QCOMPARE(messages, QStringList{QStringLiteral("请先指定druid-xxxx.jar 文件路径")});
+
+    // Enter elsewhere does not.
+    m_form->LabeledEdit1->setFocus();
+    QTest::keyClick(m_form->LabeledEdit1, Qt::Key(key));
+    QCOMPARE(pressed, 1);
+}
+
+void TestForm::passwordSwitchWorksFromTheKeyboard()
+{
+    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    QLineEdit* password = m_form->LabeledEdit_pass;
+    auto* toggle = password->findChild<QAction*>(QStringLiteral("LabeledEdit_passVisibility"));
+    QVERIFY(toggle);
+    QCOMPARE(toggle->text(), QStringLiteral("显示密码"));
+    QVERIFY2(toggle->toolTip().contains(QStringLiteral("Ctrl+H")), qPrintable(toggle->toolTip()));
+
+    password->setFocus();
+    QTest::keyClick(password, Qt::Key_H, Qt::ControlModifier);
+    QCOMPARE(password->echoMode(), QLineEdit::Normal);
+    QCOMPARE(toggle->text(), QStringLiteral("隐藏密码"));
+    QVERIFY(toggle->toolTip().startsWith(QStringLiteral("隐藏密码")));
+    QTest::keyClick(password, Qt::Key_H, Qt::ControlModifier);
+    QCOMPARE(password->echoMode(), QLineEdit::Password);
+    QCOMPARE(toggle->text(), QStringLiteral("显示密码"));
+    // The password itself is untouched by the keys.
+    QCOMPARE(password->text(), QStringLiteral("123456"));
+}
+
+void TestForm::assistiveTechnologyNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("accessibleName");
+    QTest::addColumn<int>("role");
+    QTest::newRow("copy private key") << "Button7"
+                                      << "复制 privateKey" << int(QAccessible::Button);
+    QTest::newRow("copy public key") << "Button5"
+                                     << "复制 publicKey" << int(QAccessible::Button);
+    QTest::newRow("copy password") << "Button6"
+                                   << "复制 password" << int(QAccessible::Button);
+    QTest::newRow("path") << "LabeledEdit_FielDir"
+                          << "Druid所在文件目录" << int(QAccessible::EditableText);
+    QTest::newRow("version") << "Edit_SoftVer"
+                             << "版本" << int(QAccessible::EditableText);
+}
+
+void TestForm::assistiveTechnologyNames()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, accessibleName);
+    QFETCH(int, role);
+    auto* widget = m_form->findChild<QWidget*>(name);
+    QVERIFY(widget);
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget);
+    QVERIFY(face);
+    QCOMPARE(face->text(QAccessible::Name), accessibleName);
+    QCOMPARE(int(face->role()), role);
+    if (auto* button = qobject_cast<QPushButton*>(widget)) {
+        QCOMPARE(button->toolTip(), accessibleName);
+        QCOMPARE(button->text(), QStringLiteral("复制")); // what the eye reads stays
+    }
+    // Only fields meant for typing say they can be typed in.
+    if (auto* edit = qobject_cast<QLineEdit*>(widget))
+        QCOMPARE(bool(face->state().readOnly), edit->isHidden());
+}
+
+void TestForm::windowIsAnnouncedAsAFrame()
+{
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(m_form.get());
+    QVERIFY(window);
+    QCOMPARE(window->role(), QAccessible::Window);
+    QCOMPARE(window->text(QAccessible::Name), m_form->windowTitle());
+
+    // The password's switch, a button inside the field, is named after what it does next.
+    QLineEdit* password = m_form->LabeledEdit_pass;
+    auto* toggle = password->findChild<QAction*>(QStringLiteral("LabeledEdit_passVisibility"));
+    QAccessibleInterface* field = QAccessible::queryAccessibleInterface(password);
+    QVERIFY(field);
+    const auto switchName = [&]() -> QString {
+        for (int i = 0; i < field->childCount(); ++i) {
+            QAccessibleInterface* child = field->child(i);
+            // A switch: Qt reports it as a check box, checked while the password shows.
+            if (child && qobject_cast<QToolButton*>(child->object()))
+                return child->text(QAccessible::Name);
+        }
+        return QStringLiteral("(no button in the field)");
+    };
+    QCOMPARE(switchName(), QStringLiteral("显示密码"));
+    toggle->trigger();
+    QCOMPARE(switchName(), QStringLiteral("隐藏密码"));
 }
 
 QTEST_MAIN(TestForm)

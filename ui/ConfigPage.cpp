@@ -1,5 +1,7 @@
 #include "ConfigPage.h"
 
+#include "DesignFont.h"
+
 #include "PoolConfiguration.h"
 
 #include <QComboBox>
@@ -25,9 +27,11 @@ QLabel* addCaption(const QString& text, QWidget* buddy)
     auto* caption = new QLabel(text, buddy->parentWidget());
     caption->setObjectName(buddy->objectName() + QStringLiteral("Label"));
     caption->setBuddy(buddy);
+    // As tall as its font needs, its bottom edge where the design has it.
     const QRect below = buddy->geometry();
-    caption->setGeometry(below.left(), below.top() - CaptionHeight - CaptionSpacing,
-                         qMax(caption->sizeHint().width(), 1), CaptionHeight);
+    const int height = qMax(CaptionHeight, caption->fontMetrics().height());
+    caption->setGeometry(below.left(), below.top() - CaptionSpacing - height,
+                         qMax(caption->sizeHint().width(), 1), height);
     buddy->setAccessibleName(text);
     return caption;
 }
@@ -62,9 +66,7 @@ ConfigPage::ConfigPage(QWidget* parent) : QWidget(parent)
     m_text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     m_text->setTabChangesFocus(true);
     m_text->setLineWrapMode(QPlainTextEdit::NoWrap);
-    QFont fixedWidth = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    fixedWidth.setPixelSize(12);
-    m_text->setFont(fixedWidth);
+    m_text->setFont(fixedWidthDesignFont(DesignFontPixelSize));
     addCaption(QStringLiteral("配置内容"), m_text);
 
     auto* note = new QLabel(QString::fromUtf8(PrivateKeyNote), group);

@@ -41,10 +41,21 @@ void addPasswordVisibilityToggle(QLineEdit* field)
     auto* toggle = field->addAction(eyeIcon(colour, true), QLineEdit::TrailingPosition);
     toggle->setObjectName(field->objectName() + QStringLiteral("Visibility"));
     toggle->setCheckable(true);
-    toggle->setToolTip(QStringLiteral("显示密码"));
-    QObject::connect(toggle, &QAction::toggled, field, [field, toggle, colour](bool shown) {
-        field->setEchoMode(shown ? QLineEdit::Normal : QLineEdit::Password);
-        toggle->setIcon(eyeIcon(colour, !shown));
-        toggle->setToolTip(shown ? QStringLiteral("隐藏密码") : QStringLiteral("显示密码"));
-    });
+    // The switch takes no focus of its own; from the keyboard it is worked in the field.
+    toggle->setShortcut(PasswordVisibilityShortcut);
+    toggle->setShortcutContext(Qt::WidgetShortcut);
+    // Its text names it for screen readers and says what pressing it does.
+    const auto describe = [toggle](bool shown) {
+        const QString text = shown ? QStringLiteral("隐藏密码") : QStringLiteral("显示密码");
+        toggle->setText(text);
+        toggle->setToolTip(QStringLiteral("%1 (%2)").arg(
+            text, PasswordVisibilityShortcut.toString(QKeySequence::NativeText)));
+    };
+    describe(false);
+    QObject::connect(toggle, &QAction::toggled, field,
+                     [field, toggle, colour, describe](bool shown) {
+                         field->setEchoMode(shown ? QLineEdit::Normal : QLineEdit::Password);
+                         toggle->setIcon(eyeIcon(colour, !shown));
+                         describe(shown);
+                     });
 }

@@ -1,9 +1,17 @@
 #include "PlainMessage.h"
 
+#include <QAbstractButton>
 #include <QCoreApplication>
+#include <QGridLayout>
+#include <QIcon>
 #include <QMessageBox>
+#include <QSpacerItem>
 
 namespace {
+
+// Title bars draw the caption in a larger, bold face beside the window icon and up to three
+// frame buttons; a box narrower than that cuts "Kestrune" down to "K…" or nothing.
+constexpr int MinimumBoxWidth = 280;
 
 PlainMessage::Observer& observer()
 {
@@ -13,14 +21,21 @@ PlainMessage::Observer& observer()
 
 } // namespace
 
-void PlainMessage::show(QWidget* parent, const QString& text)
+void PlainMessage::show(QWidget* parent, const QString& text, Kind kind)
 {
     if (observer()) {
         observer()(text);
         return;
     }
-    QMessageBox box(QMessageBox::NoIcon, QCoreApplication::applicationName(), text, QMessageBox::Ok,
-                    parent);
+    QMessageBox box(kind == Kind::Confirmation ? QMessageBox::Information : QMessageBox::Warning,
+                    QCoreApplication::applicationName(), text, QMessageBox::Ok, parent);
+    // The box sizes itself to its text alone; a spacer across its grid keeps it wider.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(MinimumBoxWidth, 0, QSizePolicy::Minimum), grid->rowCount(),
+                      0, 1, grid->columnCount());
+    // Plain text buttons, as in today's dialogs, not the tick icon some themes add.
+    for (QAbstractButton* button : box.buttons())
+        button->setIcon(QIcon());
     box.exec();
 }
 

@@ -6,11 +6,17 @@
 
 class QWidget;
 
-// Every message to the user: a modal box with the text, no icon, one OK button and the
-// application's title as its caption.
+// Every message to the user: a modal box with the text, an icon that tells a failure from a
+// confirmation, one OK button and the application's title as its caption.
 namespace PlainMessage {
 
-void show(QWidget* parent, const QString& text);
+enum class Kind
+{
+    Failure,     // warning icon
+    Confirmation // information icon
+};
+
+void show(QWidget* parent, const QString& text, Kind kind = Kind::Failure);
 
 // While an observer is set, a message goes to it instead of a box, so that tests see what
 // a person would have read and no box waits for a click.

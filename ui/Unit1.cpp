@@ -1,8 +1,13 @@
 #include "Unit1.h"
 
+#include "BrowseFolder.h"
 #include "BuildSettings.h"
+#include "ClipboardSecret.h"
 #include "ConfigPage.h"
+#include "DesignFont.h"
+#include "FrameAccessibility.h"
 #include "GenerateCommand.h"
+#include "JarDrop.h"
 #include "PasswordVisibility.h"
 #include "PlainMessage.h"
 
@@ -29,16 +34,12 @@ constexpr QSize ClientSize(474, 451);
 constexpr int LabelHeight = 12;
 constexpr int LabelSpacing = 3;
 
-// SimSun as designed, then CJK faces that a Linux or macOS desktop is likely to have.
-QFont designFont(int pixelSize)
+// A caption as designed, but as tall as its font's lines where that is more, growing upwards
+// so that its bottom edge stays where it was: descenders (p, y, q) are not cut off.
+void fitCaptionHeight(QLabel* label, const QRect& designed)
 {
-    QFont font;
-    font.setFamilies({QStringLiteral("SimSun"), QStringLiteral("宋体"), QStringLiteral("NSimSun"),
-                      QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Source Han Sans SC"),
-                      QStringLiteral("WenQuanYi Zen Hei"), QStringLiteral("PingFang SC"),
-                      QStringLiteral("Microsoft YaHei")});
-    font.setPixelSize(pixelSize);
-    return font;
+    const int height = qMax(designed.height(), label->fontMetrics().height());
+    label->setGeometry(designed.left(), designed.bottom() + 1 - height, designed.width(), height);
 }
 
 // Like an auto-sized, word-wrapped label: as designed, but wider when a single word does not
@@ -61,12 +62,13 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent)
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
     setFixedSize(ClientSize);
-    setFont(designFont(12));
+    setFont(designFont(DesignFontPixelSize));
     setBackgroundRole(QPalette::Button);
     setAutoFillBackground(true);
 
     createControls();
     applyTabOrder();
+    addKeyboardAndAccessibility();
 
     m_generate = new GenerateCommand(
         GenerateFields{LabeledEdit_FielDir, LabeledEdit_pass, Memo1, LabeledEdit1, LabeledEdit2,
@@ -90,7 +92,8 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent)
         if (running)
             TabSheet3->clearValues();
     });
-    connect(TabSheet3, &ConfigPage::copyRequested, this, &TForm1::copyText);
+    connect(TabSheet3, &ConfigPage::copyRequested, this,
+            [this](const QString& text) { copyText(text); });
 
     connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
@@ -99,6 +102,9 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent)
     connect(Button5, &QPushButton::clicked, this, &TForm1::Button5Click);
     connect(Button6, &QPushButton::clicked, this, &TForm1::Button6Click);
     connect(Button7, &QPushButton::clicked, this, &TForm1::Button7Click);
+    // Enter in the path or the password field is Generate.
+    connect(LabeledEdit_FielDir, &QLineEdit::returnPressed, Button4, &QPushButton::click);
+    connect(LabeledEdit_pass, &QLineEdit::returnPressed, Button4, &QPushButton::click);
 
     FormCreate();
 }
@@ -153,7 +159,7 @@ void TForm1::createControls()
 
     Label2 = new QLabel(QStringLiteral("加密内容"), GroupBox1);
     Label2->setObjectName(QStringLiteral("Label2"));
-    Label2->setGeometry(16, 218, 48, 12);
+    fitCaptionHeight(Label2, {16, 218, 48, LabelHeight});
 
     Memo1 = new QPlainTextEdit(GroupBox1);
     Memo1->setObjectName(QStringLiteral("Memo1"));
@@ -161,9 +167,10 @@ void TForm1::createControls()
     Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo1->setTabChangesFocus(true);
+    Memo1->setFont(fixedWidthDesignFont(DesignFontPixelSize));
     Label2->setBuddy(Memo1);
 
-    TabSheet3 = new ConfigPage;
+    TabSheet3 = new ConfigPage(PageControl1); // in the form's font from the start
     TabSheet3->setObjectName(QStringLiteral("TabSheet3"));
     PageControl1->addTab(TabSheet3, QStringLiteral("配置"));
 
@@ -202,8 +209,8 @@ QLineEdit* TForm1::addLabeledEdit(const QString& name, const QString& labelText,
     auto* label = new QLabel(labelText, GroupBox1);
     label->setObjectName(name + QStringLiteral("Label"));
     label->setBuddy(edit);
-    label->setGeometry(geometry.left(), geometry.top() - LabelHeight - LabelSpacing,
-                       qMax(label->sizeHint().width(), 1), LabelHeight);
+    fitCaptionHeight(label, {geometry.left(), geometry.top() - LabelHeight - LabelSpacing,
+                             qMax(label->sizeHint().width(), 1), LabelHeight});
     edit->setAccessibleName(labelText);
     return edit;
 }
@@ -231,6 +238,33 @@ void TForm1::applyTabOrder()
         QWidget::setTabOrder(order[i - 1], order[i]);
 }
 
+void TForm1::addKeyboardAndAccessibility()
+{
+    // The values in a fixed-width face, as the tool prints them.
+    for (QLineEdit* value : {LabeledEdit1, LabeledEdit2, LabeledEdit3})
+        value->setFont(fixedWidthDesignFont(DesignFontPixelSize));
+
+    // Three buttons read "复制": each says which value it copies.
+    const QList<std::pair<QPushButton*, QLineEdit*>> copyButtons{
+        {Button7, LabeledEdit1}, {Button5, LabeledEdit2}, {Button6, LabeledEdit3}};
+    for (const auto& [button, value] : copyButtons) {
+        const QString name =
+            button->text() + QLatin1Char(' ') + value->accessibleName().remove(QLatin1Char(':'));
+        button->setAccessibleName(name);
+        button->setToolTip(name);
+    }
+
+    // The version is kept out of sight for the window title and the update address; it is
+    // not something to type in.
+    Edit_SoftVer->setReadOnly(true);
+    Edit_SoftVer->setAccessibleName(QStringLiteral("版本"));
+
+    reportAsFrame(this);
+    new JarDrop(this, LabeledEdit_FielDir);
+    // Typing starts with the jar's path.
+    LabeledEdit_FielDir->setFocus(Qt::OtherFocusReason);
+}
+
 void TForm1::FormCreate()
 {
     SoftCode = QStringLiteral("Vornell");
@@ -255,9 +289,9 @@ void TForm1::showStatus(const QString& text)
     StatusBar1->setToolTip(text);
 }
 
-void TForm1::ShowMessage(const QString& text)
+void TForm1::ShowMessage(const QString& text, PlainMessage::Kind kind)
 {
-    PlainMessage::show(this, text);
+    PlainMessage::show(this, text, kind);
 }
 
 bool TForm1::isGenerating() const
@@ -285,10 +319,13 @@ void TForm1::Button1Click()
     close();
 }
 
-// Software update: the maker's page in the default browser; nothing is said if none opens.
+// Software update: the maker's page in the default browser. When none opens, the status bar
+// gives the address to open by hand.
 void TForm1::Button2Click()
 {
-    QDesktopServices::openUrl(updatePageUrl());
+    const QUrl page = updatePageUrl();
+    if (!QDesktopServices::openUrl(page))
+        showStatus(QStringLiteral("无法打开浏览器，请手动访问 ") + page.toString());
 }
 
 // Browse for the Druid jar.
@@ -303,6 +340,9 @@ void TForm1::Button3Click()
     OpenDialog1->setNameFilter(QStringLiteral("jar(*.jar)"));
     OpenDialog1->setFileMode(QFileDialog::ExistingFile);
     OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
+    const QString startFolder = browseStartFolder(LabeledEdit_FielDir->text(), QDir::homePath());
+    if (!startFolder.isEmpty())
+        OpenDialog1->setDirectory(startFolder);
     if (OpenDialog1->exec() != QDialog::Accepted)
         return;
     const QStringList picked = OpenDialog1->selectedFiles();
@@ -316,33 +356,36 @@ void TForm1::Button4Click()
     m_generate->start();
 }
 
-// Copy the public key.
+// Copy the public key: it goes into configuration files.
 void TForm1::Button5Click()
 {
-    copyToClipboard(LabeledEdit2);
+    copyToClipboard(LabeledEdit2, Copy::Plain);
 }
 
-// Copy the encrypted password.
+// Copy the encrypted password: it goes into configuration files.
 void TForm1::Button6Click()
 {
-    copyToClipboard(LabeledEdit3);
+    copyToClipboard(LabeledEdit3, Copy::Plain);
 }
 
-// Copy the private key.
+// Copy the private key: a secret, which clipboard managers are asked not to keep.
 void TForm1::Button7Click()
 {
-    copyToClipboard(LabeledEdit1);
+    copyToClipboard(LabeledEdit1, Copy::Secret);
 }
 
-void TForm1::copyToClipboard(QLineEdit* field)
+void TForm1::copyToClipboard(QLineEdit* field, Copy how)
 {
     field->selectAll();
     // The field's whole text, also when it is empty: what the box confirms is what pastes.
-    copyText(field->text());
+    copyText(field->text(), how);
 }
 
-void TForm1::copyText(const QString& text)
+void TForm1::copyText(const QString& text, Copy how)
 {
-    QGuiApplication::clipboard()->setText(text, QClipboard::Clipboard);
-    ShowMessage(QStringLiteral("复制成功"));
+    if (how == Copy::Secret)
+        QGuiApplication::clipboard()->setMimeData(secretMimeData(text), QClipboard::Clipboard);
+    else
+        QGuiApplication::clipboard()->setText(text, QClipboard::Clipboard);
+    ShowMessage(QStringLiteral("复制成功"), PlainMessage::Kind::Confirmation);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "GenerateReport.h"
+#include "PlainMessage.h"
 
 #include <QUrl>
 #include <QWidget>
@@ -61,7 +62,7 @@ public:
     void showCentred();
 
     // Every message to the user goes through here.
-    void ShowMessage(const QString& text);
+    void ShowMessage(const QString& text, PlainMessage::Kind kind = PlainMessage::Kind::Failure);
 
     // True while the key tool runs.
     bool isGenerating() const;
@@ -88,12 +89,18 @@ private:
 
     void createControls();
     void applyTabOrder();
+    void addKeyboardAndAccessibility();
     QLineEdit* addLabeledEdit(const QString& name, const QString& labelText, const QRect& geometry);
     QPushButton* addButton(QWidget* parent, const QString& name, const QString& text,
                            const QRect& geometry);
-    void copyToClipboard(QLineEdit* field);
+    enum class Copy
+    {
+        Plain,
+        Secret
+    };
+    void copyToClipboard(QLineEdit* field, Copy how);
     void showStatus(const QString& text);
-    void copyText(const QString& text);
+    void copyText(const QString& text, Copy how = Copy::Plain);
 
     GenerateCommand* m_generate = nullptr;
 };

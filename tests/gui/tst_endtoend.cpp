@@ -46,6 +46,7 @@ private slots:
     void failedRunKeepsValuesAndShowsTheError_data();
     void failedRunKeepsValuesAndShowsTheError();
     void pastedNonAsciiPathAndPasswordReachTheTool();
+    void keyboardAloneGenerates();
 
 private:
     // Saves the screen and what the program printed.
@@ -402,6 +403,34 @@ void TestEndToEnd::pastedNonAsciiPathAndPasswordReachTheTool()
     const std::optional<QByteArray> hex = decryptedHex(values);
     QVERIFY2(hex, qPrintable(m_error));
     QCOMPARE(*hex, password.toUtf8().toHex());
+
+    QVERIFY2(exitWithButton(), qPrintable(m_error));
+}
+
+void TestEndToEnd::keyboardAloneGenerates()
+{
+    const QString jar =
+        placeJar(QStringLiteral(KEYTOOL_DOUBLE_JAR), QStringLiteral("druid jars/druid 1.2.jar"));
+    QVERIFY(!jar.isEmpty());
+    // No click: typing starts in the path field, Enter there is Generate.
+    QVERIFY2(m_x.type(jar) && m_x.key({QStringLiteral("Return")}), qPrintable(m_x.lastError()));
+
+    std::optional<QByteArray> privateKey;
+    const bool filled = QTest::qWaitFor(
+        [&] {
+            privateKey = copy(CopyPrivateKey);
+            return !privateKey || !privateKey->isEmpty();
+        },
+        RunTimeoutMs);
+    QVERIFY2(privateKey, qPrintable(m_error));
+    QVERIFY2(filled, "no private key after Enter in the path field");
+    const std::optional<QByteArray> publicKey = copy(CopyPublicKey);
+    const std::optional<QByteArray> encrypted = copy(CopyPassword);
+    QVERIFY2(publicKey && encrypted, qPrintable(m_error));
+    const std::optional<QByteArray> hex = decryptedHex({*privateKey, *publicKey, *encrypted});
+    QVERIFY2(hex, qPrintable(m_error));
+    // The sample password the field starts with.
+    QCOMPARE(*hex, QByteArray("123456").toHex());
 
     QVERIFY2(exitWithButton(), qPrintable(m_error));
 }

@@ -1,5 +1,10 @@
+#include "ImageContrast.h"
 #include "ProgramWindows.h"
 #include "XSession.h"
+
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -12,6 +17,36 @@ namespace {
 constexpr QSize DesignSize(474, 451);
 // Exit, on the form itself.
 constexpr QPoint ExitButton(367 + 75 / 2, 399 + 25 / 2);
+
+constexpr QPoint BrowseButton = GroupBoxOrigin + QPoint(297 + 75 / 2, 29 + 25 / 2);
+// Qt's own title for a file dialog that opens a file, in Chinese.
+const QString FileDialogName = QStringLiteral("^打开$");
+
+// A dark desktop theme as KDE's Breeze Dark writes it; Qt reads it on any X server when the
+// session says it is KDE's.
+constexpr char DarkKdeColours[] = R"([General]
+ColorScheme=BreezeDark
+
+[Colors:Window]
+BackgroundNormal=49,54,59
+ForegroundNormal=239,240,241
+
+[Colors:View]
+BackgroundNormal=35,38,41
+ForegroundNormal=239,240,241
+
+[Colors:Button]
+BackgroundNormal=49,54,59
+ForegroundNormal=239,240,241
+
+[Colors:Selection]
+BackgroundNormal=61,174,233
+ForegroundNormal=239,240,241
+
+[Colors:Tooltip]
+BackgroundNormal=49,54,59
+ForegroundNormal=239,240,241
+)";
 
 constexpr int WindowTimeoutMs = 30000;
 constexpr int ExitTimeoutMs = 10000;
@@ -31,10 +66,12 @@ private slots:
     void secondCopyEndsAndLeavesTheFirstAlone();
     void windowIsDrawn();
     void windowCarriesIconAndDesktopEntryClass();
+    void qtsOwnDialogsSpeakChinese();
+    void readableUnderADarkDesktopTheme();
 
 private:
     // Starts a copy of the program with the given runtime folder; nullptr when it cannot.
-    StartedProgram* startProgram(const QString& runtimeDir);
+    StartedProgram* startProgram(const QString& runtimeDir, const QProcessEnvironment& extra = {});
     // Starts a copy and waits for its main window: the window's id, or empty with the reason
     // in m_failure.
     QString openWindow(const QString& runtimeDir, StartedProgram** started = nullptr);
@@ -71,12 +108,13 @@ void TestWindowSmoke::cleanup()
     m_programs.clear();
 }
 
-StartedProgram* TestWindowSmoke::startProgram(const QString& runtimeDir)
+StartedProgram* TestWindowSmoke::startProgram(const QString& runtimeDir,
+                                              const QProcessEnvironment& extra)
 {
     m_programs.push_back(
         std::make_unique<StartedProgram>(m_x, QStringLiteral(KESTRUNE_BINARY), runtimeDir));
     StartedProgram* program = m_programs.back().get();
-    if (!program->start())
+    if (!program->start(extra))
         return nullptr;
     return program;
 }
@@ -240,6 +278,84 @@ void TestWindowSmoke::windowCarriesIconAndDesktopEntryClass()
         sizes.append(icon.captured(1).toInt());
     }
     QCOMPARE(sizes, (QList<int>{16, 24, 32, 48, 64, 128}));
+}
+
+void TestWindowSmoke::qtsOwnDialogsSpeakChinese()
+{
+    PrivateRuntimeDir runtime;
+    QVERIFY(runtime.isValid());
+    const QString window = openWindow(runtime.path()); // under LANG=C.UTF-8
+    QVERIFY2(!window.isEmpty(), qPrintable(m_failure));
+
+    QVERIFY2(m_x.click(window, BrowseButton), qPrintable(m_x.lastError()));
+    const QString dialog = m_x.waitForWindow(FileDialogName, WindowTimeoutMs);
+    QVERIFY2(!dialog.isEmpty(), qPrintable(m_x.lastError()));
+    const QString picture = QDir(QStringLiteral(KESTRUNE_ARTIFACTS_DIR))
+                                .filePath(QStringLiteral("kestrune-file-dialog.png"));
+    QTest::qWait(500); // drawn after it is mapped
+    QVERIFY2(m_x.screenshot(QStringLiteral("root"), picture), qPrintable(m_x.lastError()));
+    qInfo("file dialog: %s", qPrintable(picture));
+    QVERIFY2(m_x.key({QStringLiteral("Escape")}), qPrintable(m_x.lastError()));
+    QVERIFY2(m_x.waitForNoWindow(FileDialogName, WindowTimeoutMs), qPrintable(m_x.lastError()));
+}
+
+void TestWindowSmoke::readableUnderADarkDesktopTheme()
+{
+    QTemporaryDir config;
+    QVERIFY(config.isValid());
+    QFile colours(config.filePath(QStringLiteral("kdeglobals")));
+    QVERIFY(colours.open(QIODevice::WriteOnly));
+    colours.write(DarkKdeColours);
+    colours.close();
+    QProcessEnvironment dark;
+    dark.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("KDE"));
+    dark.insert(QStringLiteral("KDE_SESSION_VERSION"), QStringLiteral("5"));
+    dark.insert(QStringLiteral("KDE_FULL_SESSION"), QStringLiteral("true"));
+    dark.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+
+    PrivateRuntimeDir runtime;
+    QVERIFY(runtime.isValid());
+    StartedProgram* program = startProgram(runtime.path(), dark);
+    QVERIFY2(program, KESTRUNE_BINARY " could not be started");
+    const QString window = m_x.waitForWindow(MainWindowName, WindowTimeoutMs, &program->process());
+    QVERIFY2(!window.isEmpty(), qPrintable(describe(program)));
+    // Something in every field: the path typed, the password's dots are there already.
+    QVERIFY2(m_x.type(QStringLiteral("/opt/druid/druid-1.2.23.jar")), qPrintable(m_x.lastError()));
+
+    const QString picture =
+        QDir(QStringLiteral(KESTRUNE_ARTIFACTS_DIR)).filePath(QStringLiteral("kestrune-dark.png"));
+    // Each caption, and the fields with text: area in client pixels.
+    const QList<std::pair<QString, QRect>> areas{
+        {QStringLiteral("Druid所在文件目录"),
+         QRect(GroupBoxOrigin + QPoint(16, 12), QSize(110, 17))},
+        {QStringLiteral("MySql数据库密码"), QRect(GroupBoxOrigin + QPoint(16, 52), QSize(90, 17))},
+        {QStringLiteral("privateKey:"), QRect(GroupBoxOrigin + QPoint(16, 92), QSize(60, 17))},
+        {QStringLiteral("加密内容"), QRect(GroupBoxOrigin + QPoint(16, 213), QSize(48, 17))},
+        {QStringLiteral("path field"), QRect(GroupBoxOrigin + QPoint(16, 32), QSize(265, 20))},
+        {QStringLiteral("password dots"), QRect(GroupBoxOrigin + QPoint(16, 72), QSize(60, 20))},
+        {QStringLiteral("eye"), QRect(GroupBoxOrigin + QPoint(16 + 121 - 24, 72), QSize(24, 20))},
+        {QStringLiteral("about tab"), QRect(88, 4, 52, 22)},
+    };
+    QImage image;
+    QString weakest;
+    const bool readable = QTest::qWaitFor(
+        [&] {
+            if (!m_x.screenshot(window, picture) || !image.load(picture))
+                return false;
+            weakest.clear();
+            for (const auto& [name, area] : areas) {
+                const double contrast = inkContrast(image, area);
+                if (contrast < 4.5)
+                    weakest += QStringLiteral("%1: %2; ").arg(name).arg(contrast, 0, 'f', 2);
+            }
+            return weakest.isEmpty();
+        },
+        WindowTimeoutMs);
+    QVERIFY2(!image.isNull(), qPrintable(m_x.lastError()));
+    QVERIFY2(
+        readable,
+        qPrintable(QStringLiteral("too faint under a dark theme: %1 (%2)").arg(weakest, picture)));
+    qInfo("window under a dark theme: %s", qPrintable(picture));
 }
 
 QTEST_GUILESS_MAIN(TestWindowSmoke)

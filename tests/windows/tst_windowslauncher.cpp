@@ -13,8 +13,6 @@
 
 #include <qt_windows.h>
 
-Q_DECLARE_METATYPE(RunOutcome)
-
 namespace {
 
 const char ProcessFailedMessage[] = "can not create process";
@@ -106,7 +104,7 @@ private slots:
     void everyWayOutEndsTheChild();
 
 private:
-    RunOutcome generate(const QString& password);
+    GenerateReport generate(const QString& password);
     void startForever();
     QString recordPath() const { return m_scratch.filePath(QStringLiteral("record.txt")); }
 
@@ -131,7 +129,12 @@ void TestWindowsLauncher::initTestCase()
     // current drive, which a test changes.
     m_standin = QFileInfo(QStringLiteral(JAVA_STANDIN)).absoluteFilePath();
     QVERIFY(QFile::copy(m_standin, m_javaFolder + QStringLiteral("/java.exe")));
+    // The stand-in reads no jar, but Kestrune starts nothing for a path that names no file.
     m_jar = m_scratch.filePath(QStringLiteral("druid jars/druid 1.2.jar"));
+    QVERIFY(QDir().mkpath(QFileInfo(m_jar).path()));
+    QFile jar(m_jar);
+    QVERIFY(jar.open(QIODevice::WriteOnly));
+    jar.close();
     m_savedPath = qgetenv("PATH");
     m_savedCurrent = QDir::currentPath();
     qInfo("ANSI code page %u", GetACP());
@@ -166,14 +169,14 @@ void TestWindowsLauncher::cleanupTestCase()
     qunsetenv("KESTRUNE_STANDIN_RECORD");
 }
 
-RunOutcome TestWindowsLauncher::generate(const QString& password)
+GenerateReport TestWindowsLauncher::generate(const QString& password)
 {
     m_form->LabeledEdit_pass->setText(password);
     QSignalSpy done(m_form.get(), &TForm1::generateDone);
     m_form->Button4->click();
-    if (!done.wait(20000))
-        return RunOutcome::PipeFailed; // never a valid answer for these tests
-    return done.first().first().value<RunOutcome>();
+    if (done.isEmpty() && !done.wait(20000))
+        qFatal("Generate did not end");
+    return done.first().first().value<GenerateReport>();
 }
 
 void TestWindowsLauncher::argumentsReachJavaExactly_data()
@@ -200,8 +203,16 @@ void TestWindowsLauncher::argumentsReachJavaExactly_data()
 void TestWindowsLauncher::argumentsReachJavaExactly()
 {
     QFETCH(QString, password);
-    QCOMPARE(generate(password), RunOutcome::Finished);
+    const GenerateReport report = generate(password);
     const std::optional<StandinRecord> record = readRecord(recordPath());
+    // A password the ANSI code page cannot carry would reach Java changed: it is not sent.
+    if (QString::fromLocal8Bit(inAnsiCodePage(password)) != password) {
+        QCOMPARE(report.status, GenerateStatus::ArgumentNotCarried);
+        QVERIFY(!record);
+        return;
+    }
+    // The stand-in's values are no key set; what matters here is what it received.
+    QCOMPARE(report.status, GenerateStatus::VerificationFailed);
     QVERIFY(record);
 
     const QStringList expected = {QStringLiteral("-cp"), QDir::toNativeSeparators(m_jar),
@@ -213,7 +224,6 @@ void TestWindowsLauncher::argumentsReachJavaExactly()
     for (const QString& argument : expected)
         expectedAnsi.append(inAnsiCodePage(argument));
     QCOMPARE(record->ansi, expectedAnsi);
-    QCOMPARE(m_form->LabeledEdit3->text(), QStringLiteral("STANDIN-PASSWORD"));
 }
 
 void TestWindowsLauncher::javaIsTakenFromThePathOnly_data()
@@ -240,15 +250,15 @@ void TestWindowsLauncher::javaIsTakenFromThePathOnly()
     if (!onPath)
         qputenv("PATH", QDir::toNativeSeparators(noJava.path()).toUtf8());
 
-    const RunOutcome outcome = generate(QStringLiteral("123456"));
+    const GenerateReport report = generate(QStringLiteral("123456"));
     const std::optional<StandinRecord> record = readRecord(recordPath());
     if (onPath) {
-        QCOMPARE(outcome, RunOutcome::Finished);
+        QCOMPARE(report.status, GenerateStatus::VerificationFailed);
         QVERIFY(record);
         QCOMPARE(QFileInfo(record->exe).canonicalFilePath(),
                  QFileInfo(m_javaFolder + QStringLiteral("/java.exe")).canonicalFilePath());
     } else {
-        QCOMPARE(outcome, RunOutcome::ProcessFailed);
+        QCOMPARE(report.status, GenerateStatus::JavaNotFound);
         QVERIFY2(!record, qPrintable(record ? record->exe : QString()));
         QCOMPARE(m_messages, QStringList{QString::fromLatin1(ProcessFailedMessage)});
     }
@@ -260,7 +270,7 @@ void TestWindowsLauncher::childHasNoConsoleWindow()
     // console one: let go of its console, so that a child without CREATE_NO_WINDOW would
     // get a console window of its own, as under Kestrune.
     FreeConsole();
-    QCOMPARE(generate(QStringLiteral("123456")), RunOutcome::Finished);
+    QCOMPARE(generate(QStringLiteral("123456")).status, GenerateStatus::VerificationFailed);
     const std::optional<StandinRecord> record = readRecord(recordPath());
     QVERIFY(record);
     QCOMPARE(record->console, false);
@@ -295,12 +305,11 @@ void TestWindowsLauncher::outputIsLiveAndErrorsComeAfter()
     QVERIFY(goFile.open(QIODevice::WriteOnly));
     goFile.close();
     QVERIFY(done.wait(10000));
-    QCOMPARE(done.first().first().value<RunOutcome>(), RunOutcome::Finished);
+    QCOMPARE(done.first().first().value<GenerateReport>().status,
+             GenerateStatus::VerificationFailed);
     QCOMPARE(m_form->Memo1->toPlainText(),
              QStringLiteral("privateKey:LIVE-PRIVATE\npublicKey:LIVE-PUBLIC\n"
                             "password:LIVE-PASSWORD\na warning after the values\n"));
-    QCOMPARE(m_form->LabeledEdit1->text(), QStringLiteral("LIVE-PRIVATE"));
-    QCOMPARE(m_form->LabeledEdit3->text(), QStringLiteral("LIVE-PASSWORD"));
     QFile::remove(go);
     qunsetenv("KESTRUNE_STANDIN_GO");
 }
