@@ -10,5 +10,6 @@ packages=(
   openjdk-17-jdk-headless                   # Java runtime; the JDK builds the tests' key tool double
   fonts-noto-cjk                            # Chinese text in the window
   xvfb xdotool xclip x11-utils imagemagick  # real-window tests and screenshots
+  openbox                                   # a window manager: minimising and stacking in the tests
 )
 bash "$(dirname "$0")/install-missing.sh" "${packages[@]}"
