@@ -46,6 +46,7 @@ RunningCopy::RunningCopy(const QString& folder, const QString& name, QWidget* wi
     : QObject(parent), m_window(window), m_server(new QLocalServer(this))
 {
     const QString path = socketPath(folder, name);
+    // Only a dead copy can have left a socket here: the live one would hold the lock.
     QLocalServer::removeServer(path);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     connect(m_server, &QLocalServer::newConnection, this, [this] {
