@@ -51,7 +51,6 @@ RunningCopy::RunningCopy(const QString& folder, const QString& name, QWidget* wi
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     connect(m_server, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket* connection = m_server->nextPendingConnection()) {
-            connection->setParent(this);
             connection->setReadBufferSize(LongestRequest);
             connect(connection, &QLocalSocket::disconnected, connection, &QObject::deleteLater);
             connect(connection, &QLocalSocket::readyRead, this,
@@ -66,11 +65,6 @@ RunningCopy::RunningCopy(const QString& folder, const QString& name, QWidget* wi
 }
 
 RunningCopy::~RunningCopy() = default;
-
-bool RunningCopy::isAnswering() const
-{
-    return m_server->isListening();
-}
 
 void RunningCopy::answer(QLocalSocket* connection)
 {

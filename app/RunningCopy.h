@@ -28,9 +28,6 @@ public:
                 QObject* parent = nullptr);
     ~RunningCopy() override;
 
-    // Whether a later copy can reach this one.
-    bool isAnswering() const;
-
     // In a later copy, which found the lock in `folder` held, with an application object:
     // asks the running copy to show its window. Waits at most about a second and says
     // nothing; the later copy ends the same way whatever the answer.

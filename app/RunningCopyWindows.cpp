@@ -58,11 +58,6 @@ RunningCopy::~RunningCopy()
         ::RemovePropW(handle, m_mark.c_str());
 }
 
-bool RunningCopy::isAnswering() const
-{
-    return m_markedWindow != nullptr;
-}
-
 void RunningCopy::askToComeForward(const QString& folder, const QString& name)
 {
     const std::wstring mark = markName(folder, name);
