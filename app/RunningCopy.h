@@ -22,8 +22,8 @@ class RunningCopy : public QObject
     Q_OBJECT
 
 public:
-    // In the copy that holds the lock in `folder`, once its window exists. Whatever a dead
-    // copy left at the socket's place is cleared first: no live copy can be using it.
+    // In the copy that holds the lock in `folder`, once its window exists. On Unix, whatever
+    // a dead copy left at the socket's place is cleared first: no live copy can be using it.
     RunningCopy(const QString& folder, const QString& name, QWidget* window,
                 QObject* parent = nullptr);
     ~RunningCopy() override;
