@@ -25,6 +25,7 @@ int main(int argc, char* argv[])
     case SingleInstanceGuard::Result::Acquired:
         break;
     case SingleInstanceGuard::Result::AlreadyRunning: {
+        // Qt's sockets want an application object; this one opens no window.
         const QCoreApplication asking(argc, argv);
         RunningCopy::askToComeForward(guard.folder(), title);
         return 0;
