@@ -1,5 +1,6 @@
 #include "ApplicationSetup.h"
 #include "CoreDumps.h"
+#include "RunningCopy.h"
 #include "SingleInstanceGuard.h"
 #include "TerminationSignals.h"
 #include "Unit1.h"
@@ -8,20 +9,27 @@
 #include <QApplication>
 
 #include <cstdio>
+#include <memory>
 
 int main(int argc, char* argv[])
 {
     // First of all: the password will be in this process's memory.
     disableCoreDumps();
 
-    // Before anything else: a second copy ends at once and leaves the first alone. When no
-    // lock can be made at all, a second window is better than none.
-    SingleInstanceGuard guard(QString::fromLatin1(ApplicationTitle));
-    switch (guard.acquire()) {
+    // Before anything else: a second copy brings the first one's window to the front and
+    // ends. When no lock can be made at all, a second window is better than none.
+    const QString title = QString::fromLatin1(ApplicationTitle);
+    SingleInstanceGuard guard(title);
+    const SingleInstanceGuard::Result lock = guard.acquire();
+    switch (lock) {
     case SingleInstanceGuard::Result::Acquired:
         break;
-    case SingleInstanceGuard::Result::AlreadyRunning:
+    case SingleInstanceGuard::Result::AlreadyRunning: {
+        // Qt's sockets want an application object; this one opens no window.
+        const QCoreApplication asking(argc, argv);
+        RunningCopy::askToComeForward(guard.folder(), title);
         return 0;
+    }
     case SingleInstanceGuard::Result::Unavailable:
         std::fprintf(stderr, "%s: starting without the single-instance lock: %s\n",
                      ApplicationTitle, qPrintable(guard.problem()));
@@ -34,6 +42,11 @@ int main(int argc, char* argv[])
 
     TForm1 form;
     form.showCentred();
+
+    // Later starts bring this window to the front.
+    std::unique_ptr<RunningCopy> runningCopy;
+    if (lock == SingleInstanceGuard::Result::Acquired)
+        runningCopy = std::make_unique<RunningCopy>(guard.folder(), title, &form);
 
     // Asked to end, or the window taken away from outside: close the window, which stops a
     // running key tool, and leave.

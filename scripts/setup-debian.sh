@@ -13,5 +13,6 @@ packages=(
   xvfb xdotool xclip x11-utils imagemagick  # real-window tests and screenshots
   libyaml-snake-java                        # tests only: SnakeYAML, Spring Boot's YAML parser, reads the YAML snippets
   dbus-daemon at-spi2-core libglib2.0-bin   # real-window tests: the accessibility bus
+  openbox                                   # a window manager: minimising and stacking in the tests
 )
 bash "$(dirname "$0")/install-missing.sh" "${packages[@]}"

@@ -152,7 +152,7 @@ bool XSession::writeCookie()
 
 void XSession::stop()
 {
-    for (std::unique_ptr<QProcess>* process : {&m_clipboardOwner, &m_server}) {
+    for (std::unique_ptr<QProcess>* process : {&m_clipboardOwner, &m_windowManager, &m_server}) {
         if (!*process)
             continue;
         if ((*process)->state() != QProcess::NotRunning) {
@@ -167,6 +167,69 @@ void XSession::stop()
     }
     m_display.clear();
     m_authDir.reset();
+}
+
+bool XSession::startWindowManager()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty())
+        return fail(QStringLiteral("openbox is not installed (Debian package openbox); "
+                                   "scripts/setup-debian.sh installs it"));
+    m_windowManager = std::make_unique<QProcess>();
+    endWithTheTest(*m_windowManager);
+    m_windowManager->setProcessChannelMode(QProcess::MergedChannels);
+    // Its defaults, whatever the caller's own Openbox settings say.
+    QProcessEnvironment environment = this->environment();
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"),
+                       m_authDir->filePath(QStringLiteral("config")));
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"),
+                       m_authDir->filePath(QStringLiteral("cache")));
+    m_windowManager->setProcessEnvironment(environment);
+    m_windowManager->start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+    if (!m_windowManager->waitForStarted(15000))
+        return fail(
+            QStringLiteral("openbox could not be started: %1").arg(m_windowManager->errorString()));
+
+    // It announces itself on the root window once it has taken over.
+    ToolRun check;
+    const QDeadlineTimer deadline(30000);
+    do {
+        if (m_windowManager->state() != QProcess::Running)
+            return fail(QStringLiteral("openbox ended; it printed %1")
+                            .arg(quoted(m_windowManager->readAll())));
+        check = run(QStringLiteral("xprop"),
+                    {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
+        if (check.ok() && check.out.contains("window id #"))
+            return true;
+        QTest::qWait(PollIntervalMs);
+    } while (!deadline.hasExpired());
+    return fail(
+        QStringLiteral("openbox did not take over the screen in time: %1").arg(check.describe()));
+}
+
+std::optional<QStringList> XSession::stackingOrder()
+{
+    // "_NET_CLIENT_LIST_STACKING(WINDOW): window id # 0x400006, 0x60002c"
+    const ToolRun list =
+        run(QStringLiteral("xprop"),
+            {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")});
+    const qsizetype ids = list.out.indexOf('#');
+    if (!list.ok() || ids < 0) {
+        fail(QStringLiteral("no stacking order: %1").arg(list.describe()));
+        return std::nullopt;
+    }
+    QStringList windows;
+    for (const QByteArray& id : list.out.mid(ids + 1).split(',')) {
+        if (id.trimmed().isEmpty())
+            continue;
+        bool isNumber = false;
+        const qulonglong number = id.trimmed().toULongLong(&isNumber, 16);
+        if (!isNumber) {
+            fail(QStringLiteral("no stacking order: %1").arg(list.describe()));
+            return std::nullopt;
+        }
+        windows.append(QString::number(number));
+    }
+    return windows;
 }
 
 QProcessEnvironment XSession::environment() const
@@ -419,8 +482,9 @@ bool XSession::fail(const QString& message)
     return false;
 }
 
-StartedProgram::StartedProgram(XSession& session, const QString& program, const QString& runtimeDir)
-    : m_session(session), m_program(program), m_runtimeDir(runtimeDir)
+StartedProgram::StartedProgram(XSession& session, const QString& program, const QString& runtimeDir,
+                               const QStringList& arguments)
+    : m_session(session), m_program(program), m_runtimeDir(runtimeDir), m_arguments(arguments)
 {
     m_process.setProcessChannelMode(QProcess::MergedChannels);
     endWithTheTest(m_process);
@@ -443,7 +507,7 @@ bool StartedProgram::start(const QProcessEnvironment& extra)
     for (const QString& name : extra.keys())
         environment.insert(name, extra.value(name));
     m_process.setProcessEnvironment(environment);
-    m_process.start(m_program, {});
+    m_process.start(m_program, m_arguments);
     return m_process.waitForStarted(15000);
 }
 

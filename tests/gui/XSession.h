@@ -49,6 +49,11 @@ public:
     bool start();
     void stop();
 
+    // Starts Openbox on the server and waits until it manages windows: it frames, stacks,
+    // minimises and restores them and answers focus requests, as a desktop does. Without one
+    // windows are never minimised and only their programs stack them.
+    bool startWindowManager();
+
     QString display() const { return m_display; }
     QString lastError() const { return m_error; }
 
@@ -84,6 +89,10 @@ public:
     // or with the session.
     bool offerClipboard(const QByteArray& text);
 
+    // The managed windows from bottom to top, as the window manager stacks them, in
+    // xdotool's decimal ids.
+    std::optional<QStringList> stackingOrder();
+
     // Every top-level window with its name and geometry, for failure messages.
     QString windowList();
 
@@ -99,6 +108,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_authDir;
     std::unique_ptr<QProcess> m_server;
     std::unique_ptr<QProcess> m_clipboardOwner;
+    std::unique_ptr<QProcess> m_windowManager;
     QString m_display;
     QString m_error;
 };
@@ -108,7 +118,8 @@ private:
 class StartedProgram
 {
 public:
-    StartedProgram(XSession& session, const QString& program, const QString& runtimeDir);
+    StartedProgram(XSession& session, const QString& program, const QString& runtimeDir,
+                   const QStringList& arguments = {});
     ~StartedProgram();
     StartedProgram(const StartedProgram&) = delete;
     StartedProgram& operator=(const StartedProgram&) = delete;
@@ -125,6 +136,7 @@ private:
     XSession& m_session;
     QString m_program;
     QString m_runtimeDir;
+    QStringList m_arguments;
     QProcess m_process;
     QByteArray m_output;
 };

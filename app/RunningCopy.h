@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <string>
+
+class QLocalServer;
+class QLocalSocket;
+class QWidget;
+
+// A later start of the program brings the running copy's window to the front instead of
+// opening a second one, and ends without a word.
+//
+// On Unix and macOS the copy that holds the single-instance lock listens on a local socket
+// beside the lock, which only the user can reach; a later copy connects and asks. On
+// Windows, whose Qt may come without Qt Network, the running copy marks its window instead,
+// and a later copy finds the mark and brings that window forward itself.
+class RunningCopy : public QObject
+{
+    Q_OBJECT
+
+public:
+    // In the copy that holds the lock in `folder`, once its window exists. On Unix, whatever
+    // a dead copy left at the socket's place is cleared first: no live copy can be using it.
+    RunningCopy(const QString& folder, const QString& name, QWidget* window,
+                QObject* parent = nullptr);
+    ~RunningCopy() override;
+
+    // In a later copy, which found the lock in `folder` held, with an application object:
+    // asks the running copy to show its window. Waits at most about a second and says
+    // nothing; the later copy ends the same way whatever the answer.
+    static void askToComeForward(const QString& folder, const QString& name);
+
+private:
+    QPointer<QWidget> m_window;
+#ifdef Q_OS_WIN
+    std::wstring m_mark;
+    void* m_markedWindow = nullptr;
+#else
+    void answer(QLocalSocket* connection);
+
+    QLocalServer* m_server = nullptr;
+#endif
+};
