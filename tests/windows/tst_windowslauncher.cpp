@@ -1,3 +1,4 @@
+#include "KeyToolCommand.h"
 #include "PlainMessage.h"
 #include "Unit1.h"
 
@@ -215,9 +216,13 @@ void TestWindowsLauncher::argumentsReachJavaExactly()
     QCOMPARE(report.status, GenerateStatus::VerificationFailed);
     QVERIFY(record);
 
-    const QStringList expected = {QStringLiteral("-cp"), QDir::toNativeSeparators(m_jar),
-                                  QStringLiteral("com.alibaba.druid.filter.config.ConfigTools"),
-                                  password};
+    // The JVM's own options, then the class path, the class and the password.
+    const QStringList expected =
+        BuildCommandLine(m_jar, password, QStringLiteral("java.exe")).arguments;
+    QCOMPARE(
+        expected.mid(expected.size() - 4),
+        (QStringList{QStringLiteral("-cp"), QDir::toNativeSeparators(m_jar),
+                     QStringLiteral("com.alibaba.druid.filter.config.ConfigTools"), password}));
     QCOMPARE(record->wide, expected);
     // What the Java launcher reads: the same split, in the ANSI code page.
     QList<QByteArray> expectedAnsi;
