@@ -175,7 +175,7 @@ void GenerateCommand::onEnded(RunOutcome outcome)
     emit done(failure);
 }
 
-GenerateReport GenerateCommand::judgeRun() const
+GenerateReport GenerateCommand::judgeRun(ExtractedValues& values) const
 {
     GenerateReport report;
     if (m_outputLimitReached > 0) {
@@ -196,7 +196,7 @@ GenerateReport GenerateCommand::judgeRun() const
         return report;
     }
 
-    const ExtractedValues values = ExtractValues(m_standardOutput);
+    values = ExtractValues(m_standardOutput);
     for (const auto& [value, marker] : {std::pair{&values.privateKey, PrivateKeyMarker},
                                         std::pair{&values.publicKey, PublicKeyMarker},
                                         std::pair{&values.password, PasswordMarker}}) {
@@ -221,10 +221,10 @@ GenerateReport GenerateCommand::judgeRun() const
 void GenerateCommand::conclude()
 {
     m_finishing = false;
-    const GenerateReport result = judgeRun();
+    ExtractedValues values;
+    const GenerateReport result = judgeRun(values);
     if (result.status == GenerateStatus::Verified) {
         // Only a set that belongs together reaches the fields, and all of it at once.
-        const ExtractedValues values = ExtractValues(m_standardOutput);
         showValue(m_fields.privateKey, *values.privateKey);
         showValue(m_fields.publicKey, *values.publicKey);
         showValue(m_fields.encryptedPassword, *values.password);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ExtractValues.h"
 #include "GenerateReport.h"
 #include "RunOutcome.h"
 
@@ -63,7 +64,8 @@ private:
     void dropRun();
     void onEnded(RunOutcome outcome);
     void conclude();
-    GenerateReport judgeRun() const;
+    // How the run went; the values it printed, when there were any to read.
+    GenerateReport judgeRun(ExtractedValues& values) const;
     void endWithoutRun(const GenerateReport& report, bool wasRunning);
     void showErrorOutput(bool keepInView);
     void report(const GenerateReport& report);
