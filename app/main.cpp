@@ -3,6 +3,7 @@
 #include "RunningCopy.h"
 #include "SingleInstanceGuard.h"
 #include "TerminationSignals.h"
+#include "TextLocale.h"
 #include "Unit1.h"
 #include "WindowLossWatch.h"
 
@@ -37,6 +38,7 @@ int main(int argc, char* argv[])
     }
 
     QApplication app(argc, argv);
+    useUtf8CharacterTypes();
     setUpApplication(app);
     trySetStyle(app, QString::fromLatin1(DefaultStyleName));
 

@@ -252,7 +252,11 @@ ToolRun XSession::run(const QString& program, const QStringList& arguments, int 
     result.command = (QStringList{program} + arguments).join(QLatin1Char(' '));
     QProcess process;
     endWithTheTest(process);
-    process.setProcessEnvironment(environment());
+    // The tools read and print window and widget names, which are Chinese; in the C locale
+    // xprop and gdbus turn them into escapes. The program under test keeps the caller's locale.
+    QProcessEnvironment toolEnvironment = environment();
+    toolEnvironment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    process.setProcessEnvironment(toolEnvironment);
     process.start(program, arguments);
     if (!process.waitForStarted(15000))
         return result;

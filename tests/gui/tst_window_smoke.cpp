@@ -74,7 +74,8 @@ private:
     StartedProgram* startProgram(const QString& runtimeDir, const QProcessEnvironment& extra = {});
     // Starts a copy and waits for its main window: the window's id, or empty with the reason
     // in m_failure.
-    QString openWindow(const QString& runtimeDir, StartedProgram** started = nullptr);
+    QString openWindow(const QString& runtimeDir, StartedProgram** started = nullptr,
+                       const QProcessEnvironment& extra = {});
     QString describe(StartedProgram* program) const;
 
     XSession m_x;
@@ -119,9 +120,10 @@ StartedProgram* TestWindowSmoke::startProgram(const QString& runtimeDir,
     return program;
 }
 
-QString TestWindowSmoke::openWindow(const QString& runtimeDir, StartedProgram** started)
+QString TestWindowSmoke::openWindow(const QString& runtimeDir, StartedProgram** started,
+                                    const QProcessEnvironment& extra)
 {
-    StartedProgram* program = startProgram(runtimeDir);
+    StartedProgram* program = startProgram(runtimeDir, extra);
     if (started)
         *started = program;
     if (!program) {
@@ -284,7 +286,11 @@ void TestWindowSmoke::qtsOwnDialogsSpeakChinese()
 {
     PrivateRuntimeDir runtime;
     QVERIFY(runtime.isValid());
-    const QString window = openWindow(runtime.path()); // under LANG=C.UTF-8
+    // Without a locale too: the dialog's Chinese title must reach the window system intact,
+    // not only its text inside.
+    QProcessEnvironment noLocale;
+    noLocale.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+    const QString window = openWindow(runtime.path(), nullptr, noLocale);
     QVERIFY2(!window.isEmpty(), qPrintable(m_failure));
 
     QVERIFY2(m_x.click(window, BrowseButton), qPrintable(m_x.lastError()));
