@@ -365,6 +365,22 @@ bool XSession::waitForNoWindow(const QString& nameRegex, int timeoutMs)
                     .arg(nameRegex, last.join(QLatin1Char(' '))));
 }
 
+bool XSession::waitForActive(const QString& window, int timeoutMs)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    ToolRun active;
+    do {
+        active = run(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")});
+        if (active.ok() && QString::fromLatin1(active.out.trimmed()) == window)
+            return true;
+        QTest::qWait(PollIntervalMs);
+    } while (!deadline.hasExpired());
+    return fail(QStringLiteral("window %1 did not get the keyboard within %2 ms: %3")
+                    .arg(window)
+                    .arg(timeoutMs)
+                    .arg(active.describe()));
+}
+
 std::optional<QRect> XSession::geometry(const QString& window)
 {
     const ToolRun info = run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), window});

@@ -71,6 +71,9 @@ public:
     QString waitForWindow(const QString& nameRegex, int timeoutMs, const QProcess* owner = nullptr);
     // Waits until no mapped window matches.
     bool waitForNoWindow(const QString& nameRegex, int timeoutMs);
+    // Waits until the window has the keyboard focus: a window that has
+    // just been mapped may not have it yet, and keys would go to the one before.
+    bool waitForActive(const QString& window, int timeoutMs);
 
     // The window's place on the screen and its size, from xwininfo.
     std::optional<QRect> geometry(const QString& window);

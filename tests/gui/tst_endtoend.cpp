@@ -188,7 +188,7 @@ std::optional<QByteArray> TestEndToEnd::copy(QPoint button)
         return std::nullopt;
     }
     // The box has the keyboard: OK is its default button.
-    if (!m_x.key({QStringLiteral("Return")}) ||
+    if (!m_x.waitForActive(box, BoxTimeoutMs) || !m_x.key({QStringLiteral("Return")}) ||
         !m_x.waitForNoWindow(MessageBoxName, BoxTimeoutMs)) {
         failWithSession(QStringLiteral("answering the confirmation after pressing ") + where);
         return std::nullopt;

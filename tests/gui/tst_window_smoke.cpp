@@ -301,7 +301,8 @@ void TestWindowSmoke::qtsOwnDialogsSpeakChinese()
     QTest::qWait(500); // drawn after it is mapped
     QVERIFY2(m_x.screenshot(QStringLiteral("root"), picture), qPrintable(m_x.lastError()));
     qInfo("file dialog: %s", qPrintable(picture));
-    QVERIFY2(m_x.key({QStringLiteral("Escape")}), qPrintable(m_x.lastError()));
+    QVERIFY2(m_x.waitForActive(dialog, WindowTimeoutMs) && m_x.key({QStringLiteral("Escape")}),
+             qPrintable(m_x.lastError()));
     QVERIFY2(m_x.waitForNoWindow(FileDialogName, WindowTimeoutMs), qPrintable(m_x.lastError()));
 }
 
