@@ -32,6 +32,7 @@ private slots:
     void labelsNameTheirEdits();
     void windowAndTabs();
     void tabOrder();
+    void configurationPageIsMadeWhenFirstOpened();
     void configPageIsVisitedByTab();
     void passwordIsMaskedWithAShowSwitch();
     void noLabelIsShorterThanItsFont();
@@ -46,8 +47,17 @@ private slots:
     void windowIsAnnouncedAsAFrame();
 
 private:
+    // The configuration page makes its controls when it is first opened.
+    void openConfigurationPageOnce();
+
     std::unique_ptr<TForm1> m_form;
 };
+
+void TestForm::openConfigurationPageOnce()
+{
+    m_form->PageControl1->setCurrentWidget(m_form->TabSheet3);
+    m_form->PageControl1->setCurrentWidget(m_form->TabSheet1);
+}
 
 void TestForm::init()
 {
@@ -106,6 +116,7 @@ void TestForm::controls()
     QFETCH(QString, text);
     QFETCH(bool, visible);
 
+    openConfigurationPageOnce();
     auto* control = m_form->findChild<QWidget*>(name);
     QVERIFY2(control, qPrintable(name));
     QCOMPARE(control->parentWidget()->objectName(), parent);
@@ -154,6 +165,7 @@ void TestForm::labelsNameTheirEdits()
 {
     QFETCH(QString, edit);
     QFETCH(QString, caption);
+    openConfigurationPageOnce();
     auto* field = m_form->findChild<QWidget*>(edit);
     QVERIFY(field);
     // Its page on show.
@@ -246,6 +258,7 @@ void TestForm::tabOrder()
         "Memo1",        "Button4",   "LabeledEdit_pass", "LabeledEdit1", "LabeledEdit2",
         "LabeledEdit3", "Button5",   "Button6",          "Button7",      "ConfigTarget",
         "ConfigText",   "ConfigCopy"};
+    openConfigurationPageOnce();
     QStringList walked;
     QWidget* widget = m_form->Button1;
     do {
@@ -254,6 +267,30 @@ void TestForm::tabOrder()
         widget = widget->nextInFocusChain();
     } while (widget != m_form->Button1);
     QCOMPARE(walked, expected);
+}
+
+void TestForm::configurationPageIsMadeWhenFirstOpened()
+{
+    QVERIFY(m_form->TabSheet3->findChildren<QWidget*>().isEmpty());
+    // A set verified before the page was ever opened is what it shows.
+    m_form->TabSheet3->showValues(QStringLiteral("PUBLIC"), QStringLiteral("PASSWORD"));
+
+    m_form->PageControl1->setCurrentWidget(m_form->TabSheet3);
+    auto* group = m_form->TabSheet3->findChild<QGroupBox*>(QStringLiteral("ConfigGroupBox"));
+    auto* text = m_form->TabSheet3->findChild<QPlainTextEdit*>(QStringLiteral("ConfigText"));
+    QVERIFY(group && text);
+    QCOMPARE(group->geometry(), m_form->TabSheet3->rect()); // laid out before it is painted
+    QVERIFY(text->isVisible());
+    QVERIFY2(text->toPlainText().contains(QStringLiteral("PUBLIC")),
+             qPrintable(text->toPlainText()));
+    QVERIFY(text->toPlainText().contains(QStringLiteral("PASSWORD")));
+
+    // Made once: going away and back keeps the same controls.
+    m_form->PageControl1->setCurrentWidget(m_form->TabSheet1);
+    m_form->PageControl1->setCurrentWidget(m_form->TabSheet3);
+    QCOMPARE(m_form->TabSheet3->findChildren<QPlainTextEdit*>(QStringLiteral("ConfigText")),
+             QList<QPlainTextEdit*>{text});
+    QVERIFY(text->isVisible());
 }
 
 void TestForm::configPageIsVisitedByTab()

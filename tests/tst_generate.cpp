@@ -243,6 +243,7 @@ void TestGenerate::pathMustNameAFile()
 
 void TestGenerate::configurationFollowsTheLatestSet()
 {
+    m_form->PageControl1->setCurrentWidget(m_form->TabSheet3); // its controls are made on show
     auto* target = m_form->TabSheet3->findChild<QComboBox*>(QStringLiteral("ConfigTarget"));
     auto* text = m_form->TabSheet3->findChild<QPlainTextEdit*>(QStringLiteral("ConfigText"));
     QVERIFY(target && text);

@@ -40,11 +40,35 @@ QLabel* addCaption(const QString& text, QWidget* buddy)
 
 ConfigPage::ConfigPage(QWidget* parent) : QWidget(parent)
 {
-    auto* group = new QGroupBox(this);
-    group->setObjectName(QStringLiteral("ConfigGroupBox"));
     auto* pageLayout = new QVBoxLayout(this);
     pageLayout->setContentsMargins(0, 0, 0, 0);
-    pageLayout->addWidget(group);
+}
+
+void ConfigPage::showEvent(QShowEvent* event)
+{
+    if (!m_target) {
+        createControls();
+        // Made after Qt showed the page's children: shown here, and laid out before the first
+        // paint.
+        for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            child->show();
+        layout()->activate();
+    }
+    QWidget::showEvent(event);
+}
+
+QList<QWidget*> ConfigPage::tabStops()
+{
+    if (!m_target)
+        createControls();
+    return {m_target, m_text, m_copy};
+}
+
+void ConfigPage::createControls()
+{
+    auto* group = new QGroupBox(this);
+    group->setObjectName(QStringLiteral("ConfigGroupBox"));
+    layout()->addWidget(group);
 
     m_target = new QComboBox(group);
     m_target->setObjectName(QStringLiteral("ConfigTarget"));
@@ -76,7 +100,10 @@ ConfigPage::ConfigPage(QWidget* parent) : QWidget(parent)
 
     connect(m_target, &QComboBox::currentIndexChanged, this, &ConfigPage::showConfiguration);
     connect(m_copy, &QPushButton::clicked, this, &ConfigPage::copy);
+    setTabOrder(m_target, m_text);
+    setTabOrder(m_text, m_copy);
     showConfiguration();
+    emit controlsCreated();
 }
 
 void ConfigPage::showValues(const QString& publicKey, const QString& encryptedPassword)
@@ -95,13 +122,10 @@ void ConfigPage::clearValues()
     showConfiguration();
 }
 
-QList<QWidget*> ConfigPage::tabStops() const
-{
-    return {m_target, m_text, m_copy};
-}
-
 void ConfigPage::showConfiguration()
 {
+    if (!m_target)
+        return; // shown once the controls are made
     const auto target = static_cast<PoolTarget>(m_target->currentData().toInt());
     const QString text =
         m_hasValues ? poolConfiguration(target, m_publicKey, m_encryptedPassword) : QString();

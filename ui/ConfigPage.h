@@ -8,6 +8,8 @@ class QPushButton;
 
 // The page with the pool's configuration for the current set of values, ready to paste: pick
 // the target file format, read or copy the text. Until a set is shown it holds a hint.
+// Its controls are made when it is first shown: most starts never open it, and they would
+// cost every start memory and time.
 class ConfigPage : public QWidget
 {
     Q_OBJECT
@@ -20,20 +22,27 @@ public:
     // Back to the hint, as before any set.
     void clearValues();
 
-    // The page's controls in the order the keyboard visits them.
-    QList<QWidget*> tabStops() const;
+    // The page's controls in the order the keyboard visits them; they are made now if the page
+    // has not been shown yet.
+    QList<QWidget*> tabStops();
 
 signals:
     // The copy button was pressed: the whole text, now selected.
     void copyRequested(const QString& text);
+    // The controls have just been made: the window links them into its tab order.
+    void controlsCreated();
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
+    void createControls();
     void showConfiguration();
     void copy();
 
-    QComboBox* m_target;
-    QPlainTextEdit* m_text;
-    QPushButton* m_copy;
+    QComboBox* m_target = nullptr;
+    QPlainTextEdit* m_text = nullptr;
+    QPushButton* m_copy = nullptr;
     bool m_hasValues = false;
     QString m_publicKey;
     QString m_encryptedPassword;

@@ -229,13 +229,20 @@ void TForm1::applyTabOrder()
 {
     // Form level, then the controls of the first page, in the designed order, then those of
     // the configuration page. Only the page on show takes focus.
-    QList<QWidget*> order{
+    const QList<QWidget*> order{
         Button1, Edit_SoftVer, Button2,          PageControl1, Button3,      LabeledEdit_FielDir,
         Memo1,   Button4,      LabeledEdit_pass, LabeledEdit1, LabeledEdit2, LabeledEdit3,
         Button5, Button6,      Button7};
-    order += TabSheet3->tabStops();
     for (qsizetype i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
+    // The configuration page makes its controls when first shown; they follow the first page's.
+    connect(TabSheet3, &ConfigPage::controlsCreated, this, [this] {
+        QWidget* previous = Button7;
+        for (QWidget* stop : TabSheet3->tabStops()) {
+            QWidget::setTabOrder(previous, stop);
+            previous = stop;
+        }
+    });
 }
 
 void TForm1::addKeyboardAndAccessibility()
