@@ -1,15 +1,25 @@
 #include "RunningCopy.h"
 
-// Windows builds have no Qt Network; RunningCopyWindows.cpp stands in there.
+// Windows has its own way; RunningCopyWindows.cpp stands in there.
 #ifndef Q_OS_WIN
 
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QLocalServer>
-#include <QLocalSocket>
+#include <QFile>
+#include <QSocketNotifier>
 #include <QThread>
 #include <QTimer>
 #include <QWidget>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <optional>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 
@@ -17,17 +27,80 @@ namespace {
 constexpr char Request[] = "come forward\n";
 constexpr char Answer[] = "ok\n";
 // A request is short; anything longer is not one.
-constexpr qint64 LongestRequest = 64;
+constexpr qsizetype LongestRequest = 64;
 // A connection that has not asked by then is dropped.
 constexpr int ConnectionLifetimeMs = 2000;
 // How long a later copy waits for the running one, including a start in which the running
 // copy has taken the lock but does not listen yet.
 constexpr int AskTimeoutMs = 1000;
 constexpr int RetryIntervalMs = 50;
+constexpr int Backlog = 8;
 
 QString socketPath(const QString& folder, const QString& name)
 {
     return QDir(folder).filePath(name + QStringLiteral(".socket"));
+}
+
+// The socket's address, or nothing when the path is too long for one.
+std::optional<sockaddr_un> addressOf(const QString& path)
+{
+    const QByteArray encoded = QFile::encodeName(path);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (encoded.isEmpty() || encoded.size() >= qsizetype(sizeof address.sun_path))
+        return std::nullopt;
+    std::memcpy(address.sun_path, encoded.constData(), size_t(encoded.size()));
+    return address;
+}
+
+// A non-blocking descriptor that no child process inherits; -1 on failure (closed then).
+int prepared(int fd)
+{
+    if (fd < 0)
+        return -1;
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (::fcntl(fd, F_SETFD, FD_CLOEXEC) != 0 || flags < 0 ||
+        ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) != 0) {
+        ::close(fd);
+        return -1;
+    }
+#ifdef SO_NOSIGPIPE
+    // Where send() has no MSG_NOSIGNAL (macOS): a peer gone early must not end the program.
+    const int on = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_NOSIGPIPE, &on, sizeof on);
+#endif
+    return fd;
+}
+
+bool sendAll(int fd, const char* data, size_t size)
+{
+#ifdef MSG_NOSIGNAL
+    constexpr int Flags = MSG_NOSIGNAL;
+#else
+    constexpr int Flags = 0;
+#endif
+    while (size > 0) {
+        const ssize_t sent = ::send(fd, data, size, Flags);
+        if (sent < 0 && errno == EINTR)
+            continue;
+        if (sent <= 0)
+            return false;
+        data += sent;
+        size -= size_t(sent);
+    }
+    return true;
+}
+
+// Waits until fd is ready for events or the deadline passes.
+bool waitFor(int fd, short events, const QDeadlineTimer& deadline)
+{
+    for (;;) {
+        pollfd watched{fd, events, 0};
+        const int ready = ::poll(&watched, 1, int(deadline.remainingTime()));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        return ready > 0;
+    }
 }
 
 void bringToFront(QWidget* window)
@@ -41,71 +114,136 @@ void bringToFront(QWidget* window)
 
 } // namespace
 
+// One accepted connection: it may ask once, within its lifetime, and is then closed.
+class RunningCopy::Connection : public QObject
+{
+public:
+    Connection(int fd, RunningCopy* owner)
+        : QObject(owner), m_fd(fd), m_owner(owner), m_readable(fd, QSocketNotifier::Read, this)
+    {
+        connect(&m_readable, &QSocketNotifier::activated, this, &Connection::read);
+        QTimer::singleShot(ConnectionLifetimeMs, this, &Connection::end);
+    }
+    ~Connection() override { ::close(m_fd); }
+
+private:
+    void read()
+    {
+        char buffer[LongestRequest + 1];
+        const ssize_t got = ::recv(m_fd, buffer, size_t(LongestRequest + 1 - m_line.size()), 0);
+        if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+            return;
+        if (got <= 0)
+            return end();
+        m_line.append(buffer, got);
+        const qsizetype lineEnd = m_line.indexOf('\n');
+        if (lineEnd < 0) {
+            if (m_line.size() > LongestRequest)
+                end();
+            return;
+        }
+        if (m_line.left(lineEnd + 1) == Request) {
+            m_owner->comeForward();
+            sendAll(m_fd, Answer, sizeof Answer - 1);
+        }
+        end();
+    }
+
+    void end()
+    {
+        m_readable.setEnabled(false);
+        deleteLater();
+    }
+
+    const int m_fd;
+    RunningCopy* const m_owner;
+    QSocketNotifier m_readable;
+    QByteArray m_line;
+};
+
 RunningCopy::RunningCopy(const QString& folder, const QString& name, QWidget* window,
                          QObject* parent)
-    : QObject(parent), m_window(window), m_server(new QLocalServer(this))
+    : QObject(parent), m_window(window)
 {
     const QString path = socketPath(folder, name);
+    const std::optional<sockaddr_un> address = addressOf(path);
+    if (!address)
+        return;
+    const int fd = prepared(::socket(AF_UNIX, SOCK_STREAM, 0));
+    if (fd < 0)
+        return;
     // Only a dead copy can have left a socket here: the live one would hold the lock.
-    QLocalServer::removeServer(path);
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    connect(m_server, &QLocalServer::newConnection, this, [this] {
-        while (QLocalSocket* connection = m_server->nextPendingConnection()) {
-            connection->setReadBufferSize(LongestRequest);
-            connect(connection, &QLocalSocket::disconnected, connection, &QObject::deleteLater);
-            connect(connection, &QLocalSocket::readyRead, this,
-                    [this, connection] { answer(connection); });
-            QTimer::singleShot(ConnectionLifetimeMs, connection, [connection] {
-                connection->abort();
-                connection->deleteLater();
-            });
-        }
-    });
-    m_server->listen(path);
+    ::unlink(address->sun_path);
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&*address), sizeof *address) != 0 ||
+        ::chmod(address->sun_path, S_IRUSR | S_IWUSR) != 0 || ::listen(fd, Backlog) != 0) {
+        ::close(fd);
+        return;
+    }
+    m_listening = fd;
+    m_path = QFile::encodeName(path);
+    auto* incoming = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+    connect(incoming, &QSocketNotifier::activated, this, &RunningCopy::acceptConnections);
 }
 
-RunningCopy::~RunningCopy() = default;
-
-void RunningCopy::answer(QLocalSocket* connection)
+RunningCopy::~RunningCopy()
 {
-    if (!connection->canReadLine()) {
-        if (connection->bytesAvailable() >= LongestRequest)
-            connection->abort();
+    if (m_listening < 0)
         return;
+    ::close(m_listening);
+    ::unlink(m_path.constData());
+}
+
+void RunningCopy::acceptConnections()
+{
+    for (;;) {
+        const int fd = prepared(::accept(m_listening, nullptr, nullptr));
+        if (fd < 0)
+            return; // none left, or this one could not be set up
+        new Connection(fd, this);
     }
-    const QByteArray line = connection->readLine(LongestRequest + 1);
-    if (line != Request) {
-        connection->abort();
-        return;
-    }
+}
+
+void RunningCopy::comeForward()
+{
     if (m_window)
         bringToFront(m_window);
-    connection->write(Answer);
-    connection->disconnectFromServer();
 }
 
 void RunningCopy::askToComeForward(const QString& folder, const QString& name)
 {
-    const QString path = socketPath(folder, name);
+    const std::optional<sockaddr_un> address = addressOf(socketPath(folder, name));
+    if (!address)
+        return;
     const QDeadlineTimer deadline(AskTimeoutMs);
-    QLocalSocket socket;
+    int fd = -1;
     for (;;) {
-        socket.connectToServer(path);
-        if (socket.waitForConnected(int(deadline.remainingTime())))
+        // Non-blocking: a running copy that is too busy to take the call must not hold this
+        // one past its deadline.
+        fd = prepared(::socket(AF_UNIX, SOCK_STREAM, 0));
+        if (fd < 0)
+            return;
+        if (::connect(fd, reinterpret_cast<const sockaddr*>(&*address), sizeof *address) == 0)
+            break;
+        if (errno == EINPROGRESS && waitFor(fd, POLLOUT, deadline))
             break;
         // Not listening yet, or never: either way no one to ask once the time is up.
-        const bool mayComeUp = socket.error() == QLocalSocket::ServerNotFoundError ||
-                               socket.error() == QLocalSocket::ConnectionRefusedError;
+        const bool mayComeUp = errno == ENOENT || errno == ECONNREFUSED || errno == EAGAIN;
+        ::close(fd);
         if (!mayComeUp || deadline.hasExpired())
             return;
         QThread::msleep(RetryIntervalMs);
     }
-    socket.write(Request);
-    if (!socket.waitForBytesWritten(int(deadline.remainingTime())))
-        return;
     // The answer says only that the request arrived; the window may still be on its way up.
-    while (!socket.canReadLine() && socket.waitForReadyRead(int(deadline.remainingTime()))) {
+    if (sendAll(fd, Request, sizeof Request - 1)) {
+        char answer[sizeof Answer];
+        while (waitFor(fd, POLLIN, deadline)) {
+            const ssize_t got = ::recv(fd, answer, sizeof answer, 0);
+            if (got < 0 && (errno == EAGAIN || errno == EINTR))
+                continue;
+            break; // the answer, or the end of the conversation
+        }
     }
+    ::close(fd);
 }
 
 #endif

@@ -1,22 +1,23 @@
 #pragma once
 
+#include <QByteArray>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 
 #include <string>
 
-class QLocalServer;
-class QLocalSocket;
 class QWidget;
 
 // A later start of the program brings the running copy's window to the front instead of
 // opening a second one, and ends without a word.
 //
 // On Unix and macOS the copy that holds the single-instance lock listens on a local socket
-// beside the lock, which only the user can reach; a later copy connects and asks. On
-// Windows, whose Qt may come without Qt Network, the running copy marks its window instead,
-// and a later copy finds the mark and brings that window forward itself.
+// beside the lock, which only the user can reach; a later copy connects and asks. The socket
+// is the system's own rather than Qt Network's: that module and the libraries it loads
+// (Kerberos, proxy lookup) would cost every start well over a megabyte for one line of talk.
+// On Windows the running copy marks its window instead, and a later copy finds the mark and
+// brings that window forward itself.
 class RunningCopy : public QObject
 {
     Q_OBJECT
@@ -39,8 +40,11 @@ private:
     std::wstring m_mark;
     void* m_markedWindow = nullptr;
 #else
-    void answer(QLocalSocket* connection);
+    class Connection;
+    void acceptConnections();
+    void comeForward();
 
-    QLocalServer* m_server = nullptr;
+    int m_listening = -1;
+    QByteArray m_path;
 #endif
 };
