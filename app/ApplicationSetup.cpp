@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QFile>
 #include <QIcon>
+#include <QImageReader>
+#include <QPixmap>
 #include <QStyleFactory>
 
 namespace {
@@ -20,8 +22,13 @@ constexpr int WindowIconSizes[] = {16, 24, 32, 48, 64, 128};
 QIcon applicationIcon()
 {
     QIcon icon;
-    for (const int size : WindowIconSizes)
-        icon.addFile(QStringLiteral(":/icons/kestrune-%1.png").arg(size), QSize(size, size));
+    for (const int size : WindowIconSizes) {
+        // Read as PNG, said outright: left to guess, Qt would load every image format plugin
+        // it has to ask each whether it reads these files.
+        QImageReader reader(QStringLiteral(":/icons/kestrune-%1.png").arg(size), "png");
+        reader.setAutoDetectImageFormat(false);
+        icon.addPixmap(QPixmap::fromImage(reader.read()));
+    }
     return icon;
 }
 
