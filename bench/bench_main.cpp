@@ -24,8 +24,8 @@ namespace {
 constexpr double GenerateLatencyGoal = 1.05; // at most, Kestrune / direct
 constexpr double CaptureRateGoal = 0.8;      // at least, Kestrune's rate / the widget's
 constexpr double EventDelayGoalMs = 100;     // at most, worst wait during the flood
-constexpr double StartUpGoal = 1.3;          // at most, Kestrune / bare window
-constexpr double MemoryGoal = 1.2;           // at most, Kestrune / bare window
+constexpr double StartUpGoal = 1.15;         // at most, Kestrune / the Chinese text window
+constexpr double MemoryGoal = 1.08;          // at most, Kestrune / the Chinese text window
 constexpr double StopGoalMs = 200;           // at most, Exit or a second press in a flood
 constexpr double FloodMemoryGoalMiB = 512;   // at most, peak memory with a misbehaving tool
 
@@ -213,26 +213,28 @@ int main(int argc, char* argv[])
             printSamples(options.samples, "Start-up to first frame against the text window, ms",
                          textShownMs);
             printSamples(options.samples, "Peak memory against the text window, MiB", textPeakMiB);
-            const double timeRatio = median(ratios(start.shownMs.a, start.shownMs.b));
-            const double memoryRatio = median(ratios(start.peakMiB.a, start.peakMiB.b));
-            row("3 Start-up to first frame [3]", std::to_string(pairs),
-                format("%.0f ms", median(start.shownMs.a)),
-                format("%.0f ms", median(start.shownMs.b)), format("%.2fx", timeRatio),
-                format("<= %.2fx", StartUpGoal), verdict(timeRatio <= StartUpGoal));
-            row("    start-up to window mapped", "", format("%.0f ms", median(start.mappedMs.a)),
+            // The goals are against the window with one Chinese label in the form's font: what
+            // Kestrune costs beyond showing Chinese text at all. The bare window is context.
+            const double timeRatio = median(ratios(textShownMs.a, textShownMs.b));
+            const double memoryRatio = median(ratios(textPeakMiB.a, textPeakMiB.b));
+            row("3 Start-up to first frame [3][4]", std::to_string(pairs),
+                format("%.0f ms", median(textShownMs.a)), format("%.0f ms", median(textShownMs.b)),
+                format("%.2fx", timeRatio), format("<= %.2fx", StartUpGoal),
+                verdict(timeRatio <= StartUpGoal));
+            row("    against a bare window [3]", "", format("%.0f ms", median(start.shownMs.a)),
+                format("%.0f ms", median(start.shownMs.b)),
+                format("%.2fx", median(ratios(start.shownMs.a, start.shownMs.b))), "", "");
+            row("    to window mapped, bare window", "",
+                format("%.0f ms", median(start.mappedMs.a)),
                 format("%.0f ms", median(start.mappedMs.b)),
                 format("%.2fx", median(ratios(start.mappedMs.a, start.mappedMs.b))), "", "");
-            // Context, no goal: what Kestrune costs beyond showing Chinese text at all.
-            row("    against the text window [4]", "", format("%.0f ms", median(textShownMs.a)),
-                format("%.0f ms", median(textShownMs.b)),
-                format("%.2fx", median(ratios(textShownMs.a, textShownMs.b))), "", "");
-            row("  Peak memory, VmHWM [3]", std::to_string(pairs),
-                format("%.1f MiB", median(start.peakMiB.a)),
-                format("%.1f MiB", median(start.peakMiB.b)), format("%.2fx", memoryRatio),
+            row("  Peak memory, VmHWM [3][4]", std::to_string(pairs),
+                format("%.1f MiB", median(textPeakMiB.a)),
+                format("%.1f MiB", median(textPeakMiB.b)), format("%.2fx", memoryRatio),
                 format("<= %.2fx", MemoryGoal), verdict(memoryRatio <= MemoryGoal));
-            row("    against the text window [4]", "", format("%.1f MiB", median(textPeakMiB.a)),
-                format("%.1f MiB", median(textPeakMiB.b)),
-                format("%.2fx", median(ratios(textPeakMiB.a, textPeakMiB.b))), "", "");
+            row("    against a bare window [3]", "", format("%.1f MiB", median(start.peakMiB.a)),
+                format("%.1f MiB", median(start.peakMiB.b)),
+                format("%.2fx", median(ratios(start.peakMiB.a, start.peakMiB.b))), "", "");
         }
 
         if (options.figures.contains(QLatin1Char('4'))) {
@@ -279,12 +281,12 @@ int main(int argc, char* argv[])
             "    its own. Shown: the X server reports the first drawing into the process's\n"
             "    top-level window (DAMAGE, window picked by _NET_WM_PID); mapped: its MapNotify.\n"
             "    Peak memory: VmHWM from /proc, 300 ms after the first frame.\n"
-            "[4] Text window: bare_window --chinese-text, the same window with one QLabel\n"
-            "    \"Druid所在文件目录\" in the form's font (its eight families, 12 px), to show "
-            "what\n"
-            "    Chinese text costs by itself. Context only: the goals stay against the bare\n"
-            "    window. All three programs run in each round, in an order that rotates from\n"
-            "    round to round (one warm-up round dropped); ratios are taken within a round.\n"
+            "[4] Text window, the reference: bare_window --chinese-text, the same window with\n"
+            "    one QLabel \"Druid所在文件目录\" in the form's own font (ui/DesignFont.cpp), so\n"
+            "    that what showing Chinese text costs by itself (fontconfig, fallback matching,\n"
+            "    the CJK font) is on both sides. All three programs run in each round, in an\n"
+            "    order that rotates from round to round (one warm-up round dropped); ratios are\n"
+            "    taken within a round.\n"
             "[5] A fake java runs capture_child: lines on stdout, the same on stderr, or letters\n"
             "    with no line break. Each case runs in a fresh bench process: one run to its end\n"
             "    (Kestrune stops the tool past its output limit), watched by the event-delay\n"
