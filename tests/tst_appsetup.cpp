@@ -3,6 +3,7 @@
 #include "DesignFont.h"
 #include "ImageContrast.h"
 #include "PlainMessage.h"
+#include "SapphireKamriStyle.h"
 #include "Unit1.h"
 
 #include <QApplication>
@@ -18,6 +19,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStatusBar>
+#include <QStyleFactory>
 #include <QTest>
 
 #ifdef Q_OS_UNIX
@@ -26,6 +28,22 @@
 #ifdef Q_OS_LINUX
 #include <sys/prctl.h>
 #endif
+
+namespace {
+
+// Near-white text on dark grey, as a dark desktop theme gives.
+QPalette darkSystemPalette()
+{
+    QPalette dark(QColor(0x35, 0x35, 0x35), QColor(0x35, 0x35, 0x35));
+    for (const QPalette::ColorRole role :
+         {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::BrightText})
+        dark.setColor(role, QColor(0xee, 0xee, 0xec));
+    dark.setColor(QPalette::Base, QColor(0x2d, 0x2d, 0x2d));
+    dark.setColor(QPalette::Highlight, QColor(0x15, 0x53, 0x9e));
+    return dark;
+}
+
+} // namespace
 
 class TestAppSetup : public QObject
 {
@@ -44,12 +62,13 @@ private slots:
 
 private:
     QPalette m_systemPalette = QGuiApplication::palette();
+    QString m_systemStyle = QApplication::style()->name();
 };
 
 void TestAppSetup::cleanup()
 {
     PlainMessage::setObserver({});
-    qApp->setStyleSheet(QString());
+    QApplication::setStyle(QStyleFactory::create(m_systemStyle));
     QApplication::setPalette(m_systemPalette);
 }
 
@@ -59,7 +78,18 @@ void TestAppSetup::namedStyleApplies()
     PlainMessage::setObserver([&](const QString& text) { messages.append(text); });
     QVERIFY(trySetStyle(*qApp, QString::fromLatin1(DefaultStyleName)));
     QCOMPARE(messages, QStringList());
-    QVERIFY(qApp->styleSheet().contains(QStringLiteral("QPushButton")));
+    const auto* style = qobject_cast<SapphireKamriStyle*>(QApplication::style());
+    QVERIFY(style);
+    // Over Fusion, the same on every platform.
+    QCOMPARE(style->baseStyle()->name(), QStringLiteral("fusion"));
+
+    // Drawn by the style alone: no style sheet, neither the application's nor a widget's.
+    TForm1 form;
+    form.showCentred();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QCOMPARE(qApp->styleSheet(), QString());
+    for (const QWidget* widget : form.findChildren<QWidget*>())
+        QVERIFY2(widget->styleSheet().isEmpty(), qPrintable(widget->objectName()));
 }
 
 void TestAppSetup::missingStyleIsReportedAndStartGoesOn()
@@ -67,8 +97,10 @@ void TestAppSetup::missingStyleIsReportedAndStartGoesOn()
     setUpApplication(*qApp);
     QStringList messages;
     PlainMessage::setObserver([&](const QString& text) { messages.append(text); });
+    const QStyle* before = QApplication::style();
     QVERIFY(!trySetStyle(*qApp, QStringLiteral("No Such Style")));
     QCOMPARE(messages, QStringList{QStringLiteral("Style 'No Such Style' not found")});
+    QCOMPARE(QApplication::style(), before);
     QCOMPARE(qApp->styleSheet(), QString());
 
     // Start-up goes on in the system look.
@@ -164,13 +196,7 @@ void TestAppSetup::readableUnderADarkSystemPalette_data()
 void TestAppSetup::readableUnderADarkSystemPalette()
 {
     QFETCH(bool, darkAfterStart);
-    // Near-white text on dark grey, as a dark desktop theme gives.
-    QPalette dark(QColor(0x35, 0x35, 0x35), QColor(0x35, 0x35, 0x35));
-    for (const QPalette::ColorRole role :
-         {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::BrightText})
-        dark.setColor(role, QColor(0xee, 0xee, 0xec));
-    dark.setColor(QPalette::Base, QColor(0x2d, 0x2d, 0x2d));
-    dark.setColor(QPalette::Highlight, QColor(0x15, 0x53, 0x9e));
+    const QPalette dark = darkSystemPalette();
 
     if (!darkAfterStart)
         QApplication::setPalette(dark);
@@ -184,8 +210,10 @@ void TestAppSetup::readableUnderADarkSystemPalette()
     form.StatusBar1->showMessage(QStringLiteral("完成"));
     form.showCentred();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    if (darkAfterStart)
+    if (darkAfterStart) {
         QApplication::setPalette(dark);
+        QCoreApplication::processEvents(); // the change reaches the widgets
+    }
     const QImage picture = form.grab().toImage();
     QVERIFY(!picture.isNull());
 
