@@ -4,6 +4,7 @@
 #include "ImageContrast.h"
 #include "PlainMessage.h"
 #include "SapphireKamriStyle.h"
+#include "StyleColours.h"
 #include "Unit1.h"
 
 #include <QApplication>
@@ -20,7 +21,10 @@
 #include <QRegularExpression>
 #include <QStatusBar>
 #include <QStyleFactory>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
+#include <QToolTip>
 
 #ifdef Q_OS_UNIX
 #include <sys/resource.h>
@@ -43,6 +47,26 @@ QPalette darkSystemPalette()
     return dark;
 }
 
+QColor lookColour(const char* name)
+{
+    return StyleColours::of(QString::fromLatin1(DefaultStyleName))
+        ->colour(QString::fromLatin1(name));
+}
+
+// A point of a widget's area; negative coordinates count from its right or bottom edge.
+QPoint pointIn(const QRect& area, QPoint point)
+{
+    return area.topLeft() + QPoint(point.x() < 0 ? area.width() + point.x() : point.x(),
+                                   point.y() < 0 ? area.height() + point.y() : point.y());
+}
+
+bool near(QColor actual, QColor expected, int tolerance)
+{
+    return qAbs(actual.red() - expected.red()) <= tolerance &&
+           qAbs(actual.green() - expected.green()) <= tolerance &&
+           qAbs(actual.blue() - expected.blue()) <= tolerance;
+}
+
 } // namespace
 
 class TestAppSetup : public QObject
@@ -59,6 +83,11 @@ private slots:
     void dialogsUseTheWindowsFont();
     void readableUnderADarkSystemPalette_data();
     void readableUnderADarkSystemPalette();
+    void windowIsDrawnInTheLooksColours_data();
+    void windowIsDrawnInTheLooksColours();
+    void textsAreInTheLooksColours_data();
+    void textsAreInTheLooksColours();
+    void tipsAndMessagesKeepTheLooksColours();
 
 private:
     QPalette m_systemPalette = QGuiApplication::palette();
@@ -246,6 +275,236 @@ void TestAppSetup::readableUnderADarkSystemPalette()
                                                  .arg(area.x())
                                                  .arg(area.y())));
     }
+}
+
+void TestAppSetup::windowIsDrawnInTheLooksColours_data()
+{
+    // A control of the window in a state, a point of it, the colour the look has there and how
+    // far the gradient's steps may be from it.
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<QPoint>("point");
+    QTest::addColumn<QString>("colour");
+    QTest::addColumn<int>("tolerance");
+
+    const QPoint leftEdge(0, 12);
+    const QPoint secondColumn(1, 12);
+    QTest::newRow("button border") << "Button4"
+                                   << "" << leftEdge << "accent-deep" << 0;
+    QTest::newRow("button top") << "Button4"
+                                << "" << QPoint(4, 1) << "accent-top" << 2;
+    QTest::newRow("button bottom") << "Button4"
+                                   << "" << QPoint(4, -2) << "accent" << 2;
+    QTest::newRow("hovered button top") << "Button4"
+                                        << "hover" << QPoint(4, 1) << "hover-top" << 2;
+    QTest::newRow("hovered button bottom") << "Button4"
+                                           << "hover" << QPoint(4, -2) << "hover" << 2;
+    QTest::newRow("pressed button") << "Button4"
+                                    << "pressed" << QPoint(4, 12) << "accent-deep" << 0;
+    QTest::newRow("disabled button") << "Button4"
+                                     << "disabled" << QPoint(4, 12) << "tab" << 0;
+    QTest::newRow("disabled button border") << "Button4"
+                                            << "disabled" << leftEdge << "group-border" << 0;
+    // Two pixels wide: seen at a glance.
+    QTest::newRow("focused button") << "Button4"
+                                    << "focus" << leftEdge << "focus" << 0;
+    QTest::newRow("focused button, inner") << "Button4"
+                                           << "focus" << secondColumn << "focus" << 0;
+    QTest::newRow("field border") << "LabeledEdit1"
+                                  << "" << QPoint(0, 10) << "field-border" << 0;
+    QTest::newRow("field") << "LabeledEdit1"
+                           << "" << QPoint(-3, 10) << "field" << 0;
+    QTest::newRow("focused field border") << "LabeledEdit1"
+                                          << "focus" << QPoint(0, 10) << "accent" << 0;
+    QTest::newRow("disabled field") << "LabeledEdit1"
+                                    << "disabled" << QPoint(-3, 10) << "page" << 0;
+    QTest::newRow("pane border") << "Memo1"
+                                 << "" << QPoint(0, 50) << "field-border" << 0;
+    QTest::newRow("pane") << "Memo1"
+                          << "" << QPoint(-30, 50) << "field" << 0;
+    QTest::newRow("focused pane border") << "Memo1"
+                                         << "focus" << QPoint(0, 50) << "accent" << 0;
+    QTest::newRow("disabled pane") << "Memo1"
+                                   << "disabled" << QPoint(-30, 50) << "page" << 0;
+    QTest::newRow("group border") << "GroupBox1"
+                                  << "" << QPoint(0, 100) << "group-border" << 0;
+    QTest::newRow("group") << "GroupBox1"
+                           << "" << QPoint(4, 100) << "page" << 0;
+    QTest::newRow("status bar") << "StatusBar1"
+                                << "" << QPoint(-3, 9) << "accent" << 0;
+    QTest::newRow("form") << "Form1"
+                          << "" << QPoint(5, 400) << "surface" << 0;
+    // The tabs: the first is selected; their boxes start 2 pixels in, 3 down.
+    QTest::newRow("selected tab") << "tab 0"
+                                  << "" << QPoint(5, 15) << "accent" << 0;
+    QTest::newRow("selected tab border") << "tab 0"
+                                         << "" << QPoint(2, 15) << "accent-deep" << 0;
+    QTest::newRow("tab") << "tab 1"
+                         << "" << QPoint(5, 15) << "tab" << 0;
+    QTest::newRow("tab border") << "tab 1"
+                                << "" << QPoint(2, 15) << "field-border" << 0;
+    QTest::newRow("hovered tab") << "tab 1"
+                                 << "hover" << QPoint(5, 15) << "tab-hover" << 0;
+    QTest::newRow("focused tab") << "tab 0"
+                                 << "focus" << QPoint(2, 15) << "focus" << 0;
+    QTest::newRow("focused tab, inner") << "tab 0"
+                                        << "focus" << QPoint(3, 15) << "focus" << 0;
+}
+
+void TestAppSetup::windowIsDrawnInTheLooksColours()
+{
+    QFETCH(QString, control);
+    QFETCH(QString, state);
+    QFETCH(QPoint, point);
+    QFETCH(QString, colour);
+    QFETCH(int, tolerance);
+
+    setUpApplication(*qApp);
+    QVERIFY(trySetStyle(*qApp, QString::fromLatin1(DefaultStyleName)));
+    TForm1 form;
+    form.showCentred();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    // A desktop switched to dark while the program runs changes none of it.
+    QApplication::setPalette(darkSystemPalette());
+    QCoreApplication::processEvents();
+
+    QTabBar* tabs = form.PageControl1->tabBar();
+    QWidget* widget = tabs;
+    QRect area;
+    if (control.startsWith(QLatin1String("tab "))) {
+        const int index = control.mid(4).toInt();
+        area = tabs->tabRect(index);
+        if (state == QLatin1String("hover")) {
+            // Where the pointer is, as the tab bar tracks it.
+            QTest::mouseMove(tabs, area.center());
+            QVERIFY(QTest::qWaitFor([&] { return tabs->tabAt(area.center()) == index; }));
+        }
+    } else {
+        widget = control == QLatin1String("Form1") ? &form : form.findChild<QWidget*>(control);
+        QVERIFY(widget);
+        area = widget->rect();
+    }
+    if (state == QLatin1String("focus")) {
+        widget->setFocus(Qt::TabFocusReason);
+        QVERIFY(QTest::qWaitFor([&] { return widget->hasFocus(); }));
+    } else if (state == QLatin1String("disabled")) {
+        widget->setEnabled(false);
+    } else if (state == QLatin1String("pressed")) {
+        qobject_cast<QPushButton*>(widget)->setDown(true);
+    } else if (state == QLatin1String("hover") && widget != tabs) {
+        widget->setAttribute(Qt::WA_UnderMouse);
+    }
+
+    const QImage picture = form.grab().toImage();
+    const QPoint at = widget->mapTo(&form, pointIn(area, point));
+    const QColor actual = picture.pixelColor(at);
+    const QColor expected = lookColour(qPrintable(colour));
+    QVERIFY(expected.isValid());
+    QVERIFY2(near(actual, expected, tolerance),
+             qPrintable(QStringLiteral("%1 at %2,%3 instead of %4 (%5)")
+                            .arg(actual.name(), QString::number(at.x()), QString::number(at.y()),
+                                 expected.name(), colour)));
+}
+
+void TestAppSetup::textsAreInTheLooksColours_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<QString>("colour");
+
+    QTest::newRow("selected tab") << "tab 0" << true << "on-accent";
+    QTest::newRow("tab") << "tab 1" << true << "accent";
+    QTest::newRow("button") << "Button4" << true << "on-accent";
+    QTest::newRow("disabled button") << "Button4" << false << "muted-text";
+    QTest::newRow("caption") << "LabeledEdit1Label" << true << "text";
+    QTest::newRow("field") << "LabeledEdit1" << true << "text";
+    QTest::newRow("disabled field") << "LabeledEdit1" << false << "muted-text";
+    QTest::newRow("status bar") << "StatusBar1" << true << "on-accent";
+    QTest::newRow("maker's address") << "Label1" << true << "accent";
+}
+
+// Each text drawn, somewhere in full strength, in its colour of the look: the glyphs' stems
+// cover whole pixels.
+void TestAppSetup::textsAreInTheLooksColours()
+{
+    QFETCH(QString, control);
+    QFETCH(bool, enabled);
+    QFETCH(QString, colour);
+
+    setUpApplication(*qApp);
+    QVERIFY(trySetStyle(*qApp, QString::fromLatin1(DefaultStyleName)));
+    TForm1 form;
+    form.LabeledEdit1->setText(QStringLiteral("MIIBVQIBADANBgkqhkiG9w0BAQEFAASCAT8w"));
+    form.StatusBar1->showMessage(QStringLiteral("完成"));
+    form.showCentred();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QApplication::setPalette(darkSystemPalette());
+    QCoreApplication::processEvents();
+
+    QImage picture;
+    if (control.startsWith(QLatin1String("tab "))) {
+        QTabBar* tabs = form.PageControl1->tabBar();
+        // The tab's inside, clear of its border.
+        const QRect inside = tabs->tabRect(control.mid(4).toInt()).adjusted(5, 6, -5, -5);
+        picture = tabs->grab().toImage().copy(inside);
+    } else {
+        QWidget* widget = form.findChild<QWidget*>(control);
+        QVERIFY(widget);
+        widget->setEnabled(enabled);
+        // Inside any border.
+        picture = widget->grab().toImage().copy(widget->rect().adjusted(3, 3, -3, -3));
+    }
+    const QColor expected = lookColour(qPrintable(colour));
+    QVERIFY(expected.isValid());
+    bool found = false;
+    for (int y = 0; y < picture.height() && !found; ++y) {
+        for (int x = 0; x < picture.width() && !found; ++x)
+            found = picture.pixelColor(x, y) == expected;
+    }
+    QVERIFY2(found, qPrintable(QStringLiteral("no text in %1 (%2)").arg(expected.name(), colour)));
+}
+
+void TestAppSetup::tipsAndMessagesKeepTheLooksColours()
+{
+    setUpApplication(*qApp);
+    QVERIFY(trySetStyle(*qApp, QString::fromLatin1(DefaultStyleName)));
+    TForm1 form;
+    form.showCentred();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QApplication::setPalette(darkSystemPalette());
+    QCoreApplication::processEvents();
+
+    const auto textColour = [](const QWidget* widget) {
+        return widget->palette().color(widget->foregroundRole());
+    };
+    // The maker's address on the About tab.
+    QCOMPARE(textColour(form.Label1), lookColour("accent"));
+
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Kestrune"), QStringLiteral("x"),
+                    QMessageBox::Ok, &form);
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    QCOMPARE(box.grab().toImage().pixelColor(2, 2), lookColour("surface"));
+    auto* text = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    QVERIFY(text);
+    QCOMPARE(textColour(text), lookColour("message-text"));
+    box.hide();
+
+    QToolTip::showText(form.mapToGlobal(QPoint(100, 100)), QStringLiteral("复制 privateKey"),
+                       &form);
+    QWidget* tip = nullptr;
+    QVERIFY(QTest::qWaitFor([&] {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (window->inherits("QTipLabel") && window->isVisible())
+                tip = window;
+        }
+        return tip != nullptr;
+    }));
+    const QImage tipPicture = tip->grab().toImage();
+    QCOMPARE(tipPicture.pixelColor(0, 0), lookColour("ink"));
+    QCOMPARE(tipPicture.pixelColor(1, tip->height() / 2), lookColour("accent"));
+    QCOMPARE(textColour(tip), lookColour("on-accent"));
+    QToolTip::hideText();
 }
 
 QTEST_MAIN(TestAppSetup)
