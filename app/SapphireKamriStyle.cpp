@@ -106,6 +106,14 @@ bool isPagedTabBar(const QWidget* widget)
            (is<QTabBar>(widget) && is<QTabWidget>(widget->parentWidget()));
 }
 
+// Where a tab's text goes: inside its margins, border and padding.
+QRect tabContents(const QRect& tab)
+{
+    return tab.marginsRemoved(TabMargins)
+        .marginsRemoved(QMargins(BorderWidth + TabPaddingX, BorderWidth + TabPaddingY,
+                                 BorderWidth + TabPaddingX, BorderWidth + TabPaddingY));
+}
+
 bool isNorth(const QStyleOptionTabWidgetFrame* frame)
 {
     return frame->shape == QTabBar::RoundedNorth || frame->shape == QTabBar::TriangularNorth;
@@ -327,6 +335,23 @@ void SapphireKamriStyle::drawControl(ControlElement element, const QStyleOption*
                                      QPainter* painter, const QWidget* widget) const
 {
     switch (element) {
+    case CE_PushButton:
+        // Fusion leaves out the keyboard focus frame around the text; the look has it.
+        if (const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
+            button && is<QPushButton>(widget)) {
+            proxy()->drawControl(CE_PushButtonBevel, button, painter, widget);
+            QStyleOptionButton label(*button);
+            label.rect = proxy()->subElementRect(SE_PushButtonContents, button, widget);
+            proxy()->drawControl(CE_PushButtonLabel, &label, painter, widget);
+            if (hasFocus(button)) {
+                QStyleOptionFocusRect focus;
+                focus.QStyleOption::operator=(*button);
+                focus.rect = proxy()->subElementRect(SE_PushButtonFocusRect, button, widget);
+                proxy()->drawPrimitive(PE_FrameFocusRect, &focus, painter, widget);
+            }
+            return;
+        }
+        break;
     case CE_PushButtonBevel:
         if (is<QPushButton>(widget))
             return drawPushButton(option, painter);
@@ -354,7 +379,9 @@ void SapphireKamriStyle::drawControl(ControlElement element, const QStyleOption*
     case CE_TabBarTabLabel:
         if (is<QTabBar>(widget)) {
             if (const auto* tab = qstyleoption_cast<const QStyleOptionTab*>(option)) {
+                // Laid out, and its keyboard focus frame drawn, in the space for the text.
                 QStyleOptionTab label(*tab);
+                label.rect = tabContents(tab->rect);
                 const QColor text =
                     colour(tab->state.testFlag(State_Selected) ? "on-accent" : "accent");
                 // Qt draws a tab's text in the tab bar's foreground role.
@@ -471,13 +498,6 @@ QRect SapphireKamriStyle::subElementRect(SubElement element, const QStyleOption*
     case SE_ShapedFrameContents:
         if (is<QPlainTextEdit>(widget) || isToolTip(widget))
             return option->rect.marginsRemoved(even(BorderWidth));
-        break;
-    case SE_TabBarTabText:
-        if (is<QTabBar>(widget)) {
-            return option->rect.marginsRemoved(TabMargins)
-                .marginsRemoved(QMargins(BorderWidth + TabPaddingX, BorderWidth + TabPaddingY,
-                                         BorderWidth + TabPaddingX, BorderWidth + TabPaddingY));
-        }
         break;
     case SE_TabWidgetTabPane:
     case SE_TabWidgetTabContents:

@@ -85,6 +85,8 @@ private slots:
     void readableUnderADarkSystemPalette();
     void windowIsDrawnInTheLooksColours_data();
     void windowIsDrawnInTheLooksColours();
+    void keyboardFocusAlsoFramesTheText_data();
+    void keyboardFocusAlsoFramesTheText();
     void textsAreInTheLooksColours_data();
     void textsAreInTheLooksColours();
     void tipsAndMessagesKeepTheLooksColours();
@@ -404,6 +406,52 @@ void TestAppSetup::windowIsDrawnInTheLooksColours()
              qPrintable(QStringLiteral("%1 at %2,%3 instead of %4 (%5)")
                             .arg(actual.name(), QString::number(at.x()), QString::number(at.y()),
                                  expected.name(), colour)));
+}
+
+void TestAppSetup::keyboardFocusAlsoFramesTheText_data()
+{
+    // The control, the one focus comes from and the key that moves it there.
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<Qt::Key>("key");
+
+    QTest::newRow("button") << "Button4"
+                            << "Memo1" << Qt::Key_Tab;
+    QTest::newRow("tabs") << "qt_tabwidget_tabbar"
+                          << "Button3" << Qt::Key_Backtab;
+}
+
+// Reached from the keyboard, a control has a frame around its text inside the focus ring;
+// clicked, the ring alone.
+void TestAppSetup::keyboardFocusAlsoFramesTheText()
+{
+    QFETCH(QString, control);
+    QFETCH(QString, from);
+    QFETCH(Qt::Key, key);
+
+    setUpApplication(*qApp);
+    QVERIFY(trySetStyle(*qApp, QString::fromLatin1(DefaultStyleName)));
+    TForm1 form;
+    form.showCentred();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    auto* widget = form.findChild<QWidget*>(control);
+    auto* before = form.findChild<QWidget*>(from);
+    QVERIFY(widget && before);
+    // Where the text is: the button's inside, or the selected tab's.
+    QRect text = widget->rect().adjusted(3, 3, -3, -3);
+    if (auto* tabs = qobject_cast<QTabBar*>(widget))
+        text = tabs->tabRect(tabs->currentIndex()).adjusted(4, 6, -4, -5);
+
+    widget->setFocus(Qt::MouseFocusReason);
+    QVERIFY(QTest::qWaitFor([&] { return widget->hasFocus(); }));
+    const QImage clicked = widget->grab(text).toImage();
+
+    before->setFocus(Qt::MouseFocusReason);
+    QVERIFY(QTest::qWaitFor([&] { return before->hasFocus(); }));
+    QTest::keyClick(before, key);
+    QVERIFY(widget->hasFocus());
+    const QImage reached = widget->grab(text).toImage();
+    QVERIFY(reached != clicked);
 }
 
 void TestAppSetup::textsAreInTheLooksColours_data()
