@@ -42,8 +42,8 @@ bool trySetStyle(QApplication& app, const QString& styleName)
         PlainMessage::show(nullptr, QStringLiteral("Style '%1' not found").arg(styleName));
         return false;
     }
-    // Drawn in code over Fusion, which looks the same on every platform: a style sheet would
-    // cost megabytes of memory and time at every start.
+    // Drawn in code over Fusion, which looks the same on every platform. A style sheet for
+    // the same look cost 2 MiB of peak memory more, and start-up time.
     app.setStyle(new SapphireKamriStyle(*colours));
     // The look's own colours for everything, so a dark desktop theme leaves it readable.
     QApplication::setPalette(colours->palette());

@@ -1,6 +1,5 @@
 #include "SapphireKamriStyle.h"
 
-#include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>

@@ -4,6 +4,8 @@
 
 #include <QProxyStyle>
 
+#include <optional>
+
 // Sapphire Kamri: deep sapphire buttons with an amber focus ring, white fields, pale blue
 // pages, drawn over Fusion so that it looks the same on every platform. Every colour comes
 // from the look's StyleColours; widgets it gives a colour keep it when the application
