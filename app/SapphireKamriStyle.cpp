@@ -137,10 +137,10 @@ QPalette SapphireKamriStyle::standardPalette() const
 
 std::optional<QPalette> SapphireKamriStyle::paletteFor(const QWidget* widget) const
 {
-    // The colours the look gives each kind of widget, enabled and disabled. Only roles whose
-    // colour differs from the application palette's, or that must not follow a change of it,
-    // are given: children take their parent's, and a scroll bar in a white field must stay
-    // as pale blue as any other.
+    // The colours the look gives each kind of widget, enabled and disabled, over the whole
+    // palette every window keeps. Only roles whose colour differs from the window's are
+    // given: children take their parent's, and a scroll bar in a white field must stay as
+    // pale blue as any other.
     struct Colours
     {
         QColor text;
@@ -151,12 +151,6 @@ std::optional<QPalette> SapphireKamriStyle::paletteFor(const QWidget* widget) co
         bool selection = false;
     };
     std::optional<Colours> look;
-    if (widget->isWindow())
-        look = Colours{.text = colour("text"),
-                       .disabledText = colour("text"),
-                       .backgroundRole = QPalette::Window,
-                       .background = colour("surface"),
-                       .disabledBackground = colour("surface")};
     if (is<QLabel>(widget)) {
         QColor text = colour("text");
         if (widget->objectName() == QLatin1String("Label1")) // the maker's address
@@ -186,11 +180,20 @@ std::optional<QPalette> SapphireKamriStyle::paletteFor(const QWidget* widget) co
                        .backgroundRole = QPalette::ToolTipBase,
                        .background = colour("accent"),
                        .disabledBackground = colour("accent")};
-    if (!look)
+    const bool window = widget->isWindow();
+    if (!look && !window)
         return std::nullopt;
 
-    QPalette palette = widget->palette();
     const QPalette& current = widget->palette();
+    QPalette palette = current;
+    // A window, and all in it, keeps the look's colours when the application palette changes;
+    // a colour the window was given itself stays.
+    if (window) {
+        palette = widget->testAttribute(Qt::WA_SetPalette) ? current.resolve(m_colours.palette())
+                                                           : m_colours.palette();
+    }
+    if (!look)
+        return palette;
     // A text colour the widget was given itself stays.
     const auto setDefault = [&](QPalette::ColorGroup group, QPalette::ColorRole role,
                                 const QColor& colour) {

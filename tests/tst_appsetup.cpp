@@ -8,6 +8,7 @@
 #include "Unit1.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QIcon>
@@ -19,6 +20,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QStyleFactory>
 #include <QTabBar>
@@ -90,6 +92,7 @@ private slots:
     void textsAreInTheLooksColours_data();
     void textsAreInTheLooksColours();
     void tipsAndMessagesKeepTheLooksColours();
+    void controlsFusionDrawsKeepTheLooksPalette();
 
 private:
     QPalette m_systemPalette = QGuiApplication::palette();
@@ -553,6 +556,37 @@ void TestAppSetup::tipsAndMessagesKeepTheLooksColours()
     QCOMPARE(tipPicture.pixelColor(1, tip->height() / 2), lookColour("accent"));
     QCOMPARE(textColour(tip), lookColour("on-accent"));
     QToolTip::hideText();
+}
+
+// What the look leaves to Fusion, such as the configuration page's format list and the scroll
+// bars, is drawn from the look's palette, also after the application's has turned dark.
+void TestAppSetup::controlsFusionDrawsKeepTheLooksPalette()
+{
+    setUpApplication(*qApp);
+    QVERIFY(trySetStyle(*qApp, QString::fromLatin1(DefaultStyleName)));
+    TForm1 form;
+    form.showCentred();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QApplication::setPalette(darkSystemPalette());
+    QCoreApplication::processEvents();
+
+    const QPalette look = StyleColours::of(QString::fromLatin1(DefaultStyleName))->palette();
+    auto* formats = form.findChild<QComboBox*>(QStringLiteral("ConfigTarget"));
+    QVERIFY(formats);
+    const QScrollBar* scrollBar = form.Memo1->verticalScrollBar();
+    for (const QWidget* control :
+         {static_cast<const QWidget*>(formats), static_cast<const QWidget*>(scrollBar)}) {
+        for (const QPalette::ColorRole role :
+             {QPalette::Window, QPalette::WindowText, QPalette::Button, QPalette::ButtonText,
+              QPalette::Light, QPalette::Dark, QPalette::Highlight}) {
+            QVERIFY2(control->palette().color(role) == look.color(role),
+                     qPrintable(
+                         QStringLiteral("%1, role %2: %3 instead of %4")
+                             .arg(control->objectName())
+                             .arg(role)
+                             .arg(control->palette().color(role).name(), look.color(role).name())));
+        }
+    }
 }
 
 QTEST_MAIN(TestAppSetup)
