@@ -3,14 +3,13 @@
 #include "DesignFont.h"
 #include "PlainMessage.h"
 #include "QtTranslations.h"
+#include "SapphireKamriStyle.h"
 #include "StyleColours.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QIcon>
 #include <QImageReader>
 #include <QPixmap>
-#include <QStyleFactory>
 
 namespace {
 
@@ -45,20 +44,15 @@ void setUpApplication(QApplication& app)
 
 bool trySetStyle(QApplication& app, const QString& styleName)
 {
-    QFile sheet(QStringLiteral(":/styles/") + styleName + QStringLiteral(".qss"));
-    if (!sheet.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    const std::optional<StyleColours> colours = StyleColours::of(styleName);
+    if (!colours) {
         PlainMessage::show(nullptr, QStringLiteral("Style '%1' not found").arg(styleName));
         return false;
     }
-    QString css = QString::fromUtf8(sheet.readAll());
-    // The sheet is drawn over Fusion, which looks the same on every platform.
-    if (QStyle* base = QStyleFactory::create(QStringLiteral("Fusion")))
-        app.setStyle(base);
+    // Drawn in code over Fusion, which looks the same on every platform. A style sheet for
+    // the same look cost 2 MiB of peak memory more, and start-up time.
+    app.setStyle(new SapphireKamriStyle(*colours));
     // The look's own colours for everything, so a dark desktop theme leaves it readable.
-    if (const std::optional<StyleColours> colours = StyleColours::of(styleName)) {
-        css = colours->expand(css);
-        QApplication::setPalette(colours->palette());
-    }
-    app.setStyleSheet(css);
+    QApplication::setPalette(colours->palette());
     return true;
 }

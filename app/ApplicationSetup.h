@@ -21,7 +21,6 @@ QIcon applicationIcon();
 // window's font for every dialog and menu.
 void setUpApplication(QApplication& app);
 
-// Applies a style stored in the program's resources, with its colours as the application
-// palette when the program knows them. When there is no style of that name,
-// or it cannot be applied, a message box says so and the system look stays.
+// Applies one of the program's looks by its name, its colours as the application palette.
+// When there is no look of that name, a message box says so and the system look stays.
 bool trySetStyle(QApplication& app, const QString& styleName);

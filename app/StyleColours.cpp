@@ -2,8 +2,6 @@
 
 #include "ApplicationSetup.h"
 
-#include <QRegularExpression>
-
 namespace {
 
 // Sapphire Kamri: deep sapphire frame, pale blue surfaces, black text.
@@ -51,23 +49,6 @@ QColor StyleColours::colour(const QString& name) const
             return named.colour;
     }
     return {};
-}
-
-QString StyleColours::expand(const QString& sheet) const
-{
-    static const QRegularExpression reference(QStringLiteral("@([a-z][a-z-]*)"));
-    QString expanded;
-    qsizetype copied = 0;
-    for (const QRegularExpressionMatch& match : reference.globalMatch(sheet)) {
-        const QColor colour = this->colour(match.captured(1));
-        if (!colour.isValid())
-            continue;
-        expanded += QStringView(sheet).mid(copied, match.capturedStart() - copied);
-        expanded += colour.name(QColor::HexRgb);
-        copied = match.capturedEnd();
-    }
-    expanded += QStringView(sheet).mid(copied);
-    return expanded;
 }
 
 QPalette StyleColours::palette() const

@@ -7,9 +7,9 @@
 
 #include <optional>
 
-// The colours of one of the program's looks, kept in one place: its sheet names them as
-// @name, and the application palette is made of them, so that whatever Qt paints outside
-// the sheet (dialogs, menus, scroll bars, text) matches it and no system theme shows through.
+// The colours of one of the program's looks, kept in one place by name: its style draws
+// with them, and the application palette is made of them, so that whatever Qt paints
+// (dialogs, menus, scroll bars, text) matches it and no system theme shows through.
 class StyleColours
 {
 public:
@@ -24,10 +24,8 @@ public:
     // The colours of a look the program carries; nothing for an unknown name.
     static std::optional<StyleColours> of(const QString& styleName);
 
+    // The colour of that name; an invalid colour for an unknown name.
     QColor colour(const QString& name) const;
-    // Every @name in the sheet replaced by its colour. An unknown name stays as it is, which
-    // Qt then reports as a sheet it cannot parse.
-    QString expand(const QString& sheet) const;
     // Every role in every colour group, so that none is taken from the system.
     QPalette palette() const;
 

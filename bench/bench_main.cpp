@@ -130,7 +130,7 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     try {
-        // The window as the program sets it up, with its style sheet.
+        // The window as the program sets it up, in its look.
         setUpApplication(app);
         trySetStyle(app, QString::fromLatin1(DefaultStyleName));
         QStringList messages;

@@ -3,9 +3,12 @@
 #include "DesignFont.h"
 #include "ImageContrast.h"
 #include "PlainMessage.h"
+#include "SapphireKamriStyle.h"
+#include "StyleColours.h"
 #include "Unit1.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QIcon>
@@ -17,8 +20,13 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QStatusBar>
+#include <QStyleFactory>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
+#include <QToolTip>
 
 #ifdef Q_OS_UNIX
 #include <sys/resource.h>
@@ -26,6 +34,42 @@
 #ifdef Q_OS_LINUX
 #include <sys/prctl.h>
 #endif
+
+namespace {
+
+// Near-white text on dark grey, as a dark desktop theme gives.
+QPalette darkSystemPalette()
+{
+    QPalette dark(QColor(0x35, 0x35, 0x35), QColor(0x35, 0x35, 0x35));
+    for (const QPalette::ColorRole role :
+         {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::BrightText})
+        dark.setColor(role, QColor(0xee, 0xee, 0xec));
+    dark.setColor(QPalette::Base, QColor(0x2d, 0x2d, 0x2d));
+    dark.setColor(QPalette::Highlight, QColor(0x15, 0x53, 0x9e));
+    return dark;
+}
+
+QColor lookColour(const char* name)
+{
+    return StyleColours::of(QString::fromLatin1(DefaultStyleName))
+        ->colour(QString::fromLatin1(name));
+}
+
+// A point of a widget's area; negative coordinates count from its right or bottom edge.
+QPoint pointIn(const QRect& area, QPoint point)
+{
+    return area.topLeft() + QPoint(point.x() < 0 ? area.width() + point.x() : point.x(),
+                                   point.y() < 0 ? area.height() + point.y() : point.y());
+}
+
+bool near(QColor actual, QColor expected, int tolerance)
+{
+    return qAbs(actual.red() - expected.red()) <= tolerance &&
+           qAbs(actual.green() - expected.green()) <= tolerance &&
+           qAbs(actual.blue() - expected.blue()) <= tolerance;
+}
+
+} // namespace
 
 class TestAppSetup : public QObject
 {
@@ -41,15 +85,24 @@ private slots:
     void dialogsUseTheWindowsFont();
     void readableUnderADarkSystemPalette_data();
     void readableUnderADarkSystemPalette();
+    void windowIsDrawnInTheLooksColours_data();
+    void windowIsDrawnInTheLooksColours();
+    void keyboardFocusAlsoFramesTheText_data();
+    void keyboardFocusAlsoFramesTheText();
+    void textsAreInTheLooksColours_data();
+    void textsAreInTheLooksColours();
+    void tipsAndMessagesKeepTheLooksColours();
+    void controlsFusionDrawsKeepTheLooksPalette();
 
 private:
     QPalette m_systemPalette = QGuiApplication::palette();
+    QString m_systemStyle = QApplication::style()->name();
 };
 
 void TestAppSetup::cleanup()
 {
     PlainMessage::setObserver({});
-    qApp->setStyleSheet(QString());
+    QApplication::setStyle(QStyleFactory::create(m_systemStyle));
     QApplication::setPalette(m_systemPalette);
 }
 
@@ -59,7 +112,18 @@ void TestAppSetup::namedStyleApplies()
     PlainMessage::setObserver([&](const QString& text) { messages.append(text); });
     QVERIFY(trySetStyle(*qApp, QString::fromLatin1(DefaultStyleName)));
     QCOMPARE(messages, QStringList());
-    QVERIFY(qApp->styleSheet().contains(QStringLiteral("QPushButton")));
+    const auto* style = qobject_cast<SapphireKamriStyle*>(QApplication::style());
+    QVERIFY(style);
+    // Over Fusion, the same on every platform.
+    QCOMPARE(style->baseStyle()->name(), QStringLiteral("fusion"));
+
+    // Drawn by the style alone: no style sheet, neither the application's nor a widget's.
+    TForm1 form;
+    form.showCentred();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QCOMPARE(qApp->styleSheet(), QString());
+    for (const QWidget* widget : form.findChildren<QWidget*>())
+        QVERIFY2(widget->styleSheet().isEmpty(), qPrintable(widget->objectName()));
 }
 
 void TestAppSetup::missingStyleIsReportedAndStartGoesOn()
@@ -67,8 +131,10 @@ void TestAppSetup::missingStyleIsReportedAndStartGoesOn()
     setUpApplication(*qApp);
     QStringList messages;
     PlainMessage::setObserver([&](const QString& text) { messages.append(text); });
+    const QStyle* before = QApplication::style();
     QVERIFY(!trySetStyle(*qApp, QStringLiteral("No Such Style")));
     QCOMPARE(messages, QStringList{QStringLiteral("Style 'No Such Style' not found")});
+    QCOMPARE(QApplication::style(), before);
     QCOMPARE(qApp->styleSheet(), QString());
 
     // Start-up goes on in the system look.
@@ -164,13 +230,7 @@ void TestAppSetup::readableUnderADarkSystemPalette_data()
 void TestAppSetup::readableUnderADarkSystemPalette()
 {
     QFETCH(bool, darkAfterStart);
-    // Near-white text on dark grey, as a dark desktop theme gives.
-    QPalette dark(QColor(0x35, 0x35, 0x35), QColor(0x35, 0x35, 0x35));
-    for (const QPalette::ColorRole role :
-         {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::BrightText})
-        dark.setColor(role, QColor(0xee, 0xee, 0xec));
-    dark.setColor(QPalette::Base, QColor(0x2d, 0x2d, 0x2d));
-    dark.setColor(QPalette::Highlight, QColor(0x15, 0x53, 0x9e));
+    const QPalette dark = darkSystemPalette();
 
     if (!darkAfterStart)
         QApplication::setPalette(dark);
@@ -184,8 +244,10 @@ void TestAppSetup::readableUnderADarkSystemPalette()
     form.StatusBar1->showMessage(QStringLiteral("完成"));
     form.showCentred();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    if (darkAfterStart)
+    if (darkAfterStart) {
         QApplication::setPalette(dark);
+        QCoreApplication::processEvents(); // the change reaches the widgets
+    }
     const QImage picture = form.grab().toImage();
     QVERIFY(!picture.isNull());
 
@@ -217,6 +279,313 @@ void TestAppSetup::readableUnderADarkSystemPalette()
                                                  .arg(contrast, 0, 'f', 2)
                                                  .arg(area.x())
                                                  .arg(area.y())));
+    }
+}
+
+void TestAppSetup::windowIsDrawnInTheLooksColours_data()
+{
+    // A control of the window in a state, a point of it, the colour the look has there and how
+    // far the gradient's steps may be from it.
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<QPoint>("point");
+    QTest::addColumn<QString>("colour");
+    QTest::addColumn<int>("tolerance");
+
+    const QPoint leftEdge(0, 12);
+    const QPoint secondColumn(1, 12);
+    QTest::newRow("button border") << "Button4"
+                                   << "" << leftEdge << "accent-deep" << 0;
+    QTest::newRow("button top") << "Button4"
+                                << "" << QPoint(4, 1) << "accent-top" << 2;
+    QTest::newRow("button bottom") << "Button4"
+                                   << "" << QPoint(4, -2) << "accent" << 2;
+    QTest::newRow("hovered button top") << "Button4"
+                                        << "hover" << QPoint(4, 1) << "hover-top" << 2;
+    QTest::newRow("hovered button bottom") << "Button4"
+                                           << "hover" << QPoint(4, -2) << "hover" << 2;
+    QTest::newRow("pressed button") << "Button4"
+                                    << "pressed" << QPoint(4, 12) << "accent-deep" << 0;
+    QTest::newRow("disabled button") << "Button4"
+                                     << "disabled" << QPoint(4, 12) << "tab" << 0;
+    QTest::newRow("disabled button border") << "Button4"
+                                            << "disabled" << leftEdge << "group-border" << 0;
+    // Two pixels wide: seen at a glance.
+    QTest::newRow("focused button") << "Button4"
+                                    << "focus" << leftEdge << "focus" << 0;
+    QTest::newRow("focused button, inner") << "Button4"
+                                           << "focus" << secondColumn << "focus" << 0;
+    QTest::newRow("field border") << "LabeledEdit1"
+                                  << "" << QPoint(0, 10) << "field-border" << 0;
+    QTest::newRow("field") << "LabeledEdit1"
+                           << "" << QPoint(-3, 10) << "field" << 0;
+    QTest::newRow("focused field border") << "LabeledEdit1"
+                                          << "focus" << QPoint(0, 10) << "accent" << 0;
+    QTest::newRow("disabled field") << "LabeledEdit1"
+                                    << "disabled" << QPoint(-3, 10) << "page" << 0;
+    QTest::newRow("pane border") << "Memo1"
+                                 << "" << QPoint(0, 50) << "field-border" << 0;
+    QTest::newRow("pane") << "Memo1"
+                          << "" << QPoint(-30, 50) << "field" << 0;
+    QTest::newRow("focused pane border") << "Memo1"
+                                         << "focus" << QPoint(0, 50) << "accent" << 0;
+    QTest::newRow("disabled pane") << "Memo1"
+                                   << "disabled" << QPoint(-30, 50) << "page" << 0;
+    QTest::newRow("group border") << "GroupBox1"
+                                  << "" << QPoint(0, 100) << "group-border" << 0;
+    QTest::newRow("group") << "GroupBox1"
+                           << "" << QPoint(4, 100) << "page" << 0;
+    QTest::newRow("status bar") << "StatusBar1"
+                                << "" << QPoint(-3, 9) << "accent" << 0;
+    QTest::newRow("form") << "Form1"
+                          << "" << QPoint(5, 400) << "surface" << 0;
+    // The tabs: the first is selected; their boxes start 2 pixels in, 3 down.
+    QTest::newRow("selected tab") << "tab 0"
+                                  << "" << QPoint(5, 15) << "accent" << 0;
+    QTest::newRow("selected tab border") << "tab 0"
+                                         << "" << QPoint(2, 15) << "accent-deep" << 0;
+    QTest::newRow("tab") << "tab 1"
+                         << "" << QPoint(5, 15) << "tab" << 0;
+    QTest::newRow("tab border") << "tab 1"
+                                << "" << QPoint(2, 15) << "field-border" << 0;
+    QTest::newRow("hovered tab") << "tab 1"
+                                 << "hover" << QPoint(5, 15) << "tab-hover" << 0;
+    QTest::newRow("focused tab") << "tab 0"
+                                 << "focus" << QPoint(2, 15) << "focus" << 0;
+    QTest::newRow("focused tab, inner") << "tab 0"
+                                        << "focus" << QPoint(3, 15) << "focus" << 0;
+}
+
+void TestAppSetup::windowIsDrawnInTheLooksColours()
+{
+    QFETCH(QString, control);
+    QFETCH(QString, state);
+    QFETCH(QPoint, point);
+    QFETCH(QString, colour);
+    QFETCH(int, tolerance);
+
+    setUpApplication(*qApp);
+    QVERIFY(trySetStyle(*qApp, QString::fromLatin1(DefaultStyleName)));
+    TForm1 form;
+    form.showCentred();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    // A desktop switched to dark while the program runs changes none of it.
+    QApplication::setPalette(darkSystemPalette());
+    QCoreApplication::processEvents();
+
+    QTabBar* tabs = form.PageControl1->tabBar();
+    QWidget* widget = tabs;
+    QRect area;
+    if (control.startsWith(QLatin1String("tab "))) {
+        const int index = control.mid(4).toInt();
+        area = tabs->tabRect(index);
+        if (state == QLatin1String("hover")) {
+            // Where the pointer is, as the tab bar tracks it.
+            QTest::mouseMove(tabs, area.center());
+            QVERIFY(QTest::qWaitFor([&] { return tabs->tabAt(area.center()) == index; }));
+        }
+    } else {
+        widget = control == QLatin1String("Form1") ? &form : form.findChild<QWidget*>(control);
+        QVERIFY(widget);
+        area = widget->rect();
+    }
+    if (state == QLatin1String("focus")) {
+        widget->setFocus(Qt::TabFocusReason);
+        QVERIFY(QTest::qWaitFor([&] { return widget->hasFocus(); }));
+    } else if (state == QLatin1String("disabled")) {
+        widget->setEnabled(false);
+    } else if (state == QLatin1String("pressed")) {
+        qobject_cast<QPushButton*>(widget)->setDown(true);
+    } else if (state == QLatin1String("hover") && widget != tabs) {
+        widget->setAttribute(Qt::WA_UnderMouse);
+    }
+
+    const QImage picture = form.grab().toImage();
+    const QPoint at = widget->mapTo(&form, pointIn(area, point));
+    const QColor actual = picture.pixelColor(at);
+    const QColor expected = lookColour(qPrintable(colour));
+    QVERIFY(expected.isValid());
+    QVERIFY2(near(actual, expected, tolerance),
+             qPrintable(QStringLiteral("%1 at %2,%3 instead of %4 (%5)")
+                            .arg(actual.name(), QString::number(at.x()), QString::number(at.y()),
+                                 expected.name(), colour)));
+}
+
+void TestAppSetup::keyboardFocusAlsoFramesTheText_data()
+{
+    // The control, the one focus comes from and the key that moves it there.
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<Qt::Key>("key");
+
+    QTest::newRow("button") << "Button4"
+                            << "Memo1" << Qt::Key_Tab;
+    QTest::newRow("tabs") << "qt_tabwidget_tabbar"
+                          << "Button3" << Qt::Key_Backtab;
+}
+
+// Reached from the keyboard, a control has a frame around its text inside the focus ring;
+// clicked, the ring alone.
+void TestAppSetup::keyboardFocusAlsoFramesTheText()
+{
+    QFETCH(QString, control);
+    QFETCH(QString, from);
+    QFETCH(Qt::Key, key);
+
+    setUpApplication(*qApp);
+    QVERIFY(trySetStyle(*qApp, QString::fromLatin1(DefaultStyleName)));
+    TForm1 form;
+    form.showCentred();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    auto* widget = form.findChild<QWidget*>(control);
+    auto* before = form.findChild<QWidget*>(from);
+    QVERIFY(widget && before);
+    // Where the text is: the button's inside, or the selected tab's.
+    QRect text = widget->rect().adjusted(3, 3, -3, -3);
+    if (auto* tabs = qobject_cast<QTabBar*>(widget))
+        text = tabs->tabRect(tabs->currentIndex()).adjusted(4, 6, -4, -5);
+
+    widget->setFocus(Qt::MouseFocusReason);
+    QVERIFY(QTest::qWaitFor([&] { return widget->hasFocus(); }));
+    const QImage clicked = widget->grab(text).toImage();
+
+    before->setFocus(Qt::MouseFocusReason);
+    QVERIFY(QTest::qWaitFor([&] { return before->hasFocus(); }));
+    QTest::keyClick(before, key);
+    QVERIFY(widget->hasFocus());
+    const QImage reached = widget->grab(text).toImage();
+    QVERIFY(reached != clicked);
+}
+
+void TestAppSetup::textsAreInTheLooksColours_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<QString>("colour");
+
+    QTest::newRow("selected tab") << "tab 0" << true << "on-accent";
+    QTest::newRow("tab") << "tab 1" << true << "accent";
+    QTest::newRow("button") << "Button4" << true << "on-accent";
+    QTest::newRow("disabled button") << "Button4" << false << "muted-text";
+    QTest::newRow("caption") << "LabeledEdit1Label" << true << "text";
+    QTest::newRow("field") << "LabeledEdit1" << true << "text";
+    QTest::newRow("disabled field") << "LabeledEdit1" << false << "muted-text";
+    QTest::newRow("status bar") << "StatusBar1" << true << "on-accent";
+    QTest::newRow("maker's address") << "Label1" << true << "accent";
+}
+
+// Each text drawn, somewhere in full strength, in its colour of the look: the glyphs' stems
+// cover whole pixels.
+void TestAppSetup::textsAreInTheLooksColours()
+{
+    QFETCH(QString, control);
+    QFETCH(bool, enabled);
+    QFETCH(QString, colour);
+
+    setUpApplication(*qApp);
+    QVERIFY(trySetStyle(*qApp, QString::fromLatin1(DefaultStyleName)));
+    TForm1 form;
+    form.LabeledEdit1->setText(QStringLiteral("MIIBVQIBADANBgkqhkiG9w0BAQEFAASCAT8w"));
+    form.StatusBar1->showMessage(QStringLiteral("完成"));
+    form.showCentred();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QApplication::setPalette(darkSystemPalette());
+    QCoreApplication::processEvents();
+
+    QImage picture;
+    if (control.startsWith(QLatin1String("tab "))) {
+        QTabBar* tabs = form.PageControl1->tabBar();
+        // The tab's inside, clear of its border.
+        const QRect inside = tabs->tabRect(control.mid(4).toInt()).adjusted(5, 6, -5, -5);
+        picture = tabs->grab().toImage().copy(inside);
+    } else {
+        QWidget* widget = form.findChild<QWidget*>(control);
+        QVERIFY(widget);
+        widget->setEnabled(enabled);
+        // Inside any border.
+        picture = widget->grab().toImage().copy(widget->rect().adjusted(3, 3, -3, -3));
+    }
+    const QColor expected = lookColour(qPrintable(colour));
+    QVERIFY(expected.isValid());
+    bool found = false;
+    for (int y = 0; y < picture.height() && !found; ++y) {
+        for (int x = 0; x < picture.width() && !found; ++x)
+            found = picture.pixelColor(x, y) == expected;
+    }
+    QVERIFY2(found, qPrintable(QStringLiteral("no text in %1 (%2)").arg(expected.name(), colour)));
+}
+
+void TestAppSetup::tipsAndMessagesKeepTheLooksColours()
+{
+    setUpApplication(*qApp);
+    QVERIFY(trySetStyle(*qApp, QString::fromLatin1(DefaultStyleName)));
+    TForm1 form;
+    form.showCentred();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QApplication::setPalette(darkSystemPalette());
+    QCoreApplication::processEvents();
+
+    const auto textColour = [](const QWidget* widget) {
+        return widget->palette().color(widget->foregroundRole());
+    };
+    // The maker's address on the About tab.
+    QCOMPARE(textColour(form.Label1), lookColour("accent"));
+
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Kestrune"), QStringLiteral("x"),
+                    QMessageBox::Ok, &form);
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    QCOMPARE(box.grab().toImage().pixelColor(2, 2), lookColour("surface"));
+    auto* text = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    QVERIFY(text);
+    QCOMPARE(textColour(text), lookColour("message-text"));
+    box.hide();
+
+    QToolTip::showText(form.mapToGlobal(QPoint(100, 100)), QStringLiteral("复制 privateKey"),
+                       &form);
+    QWidget* tip = nullptr;
+    QVERIFY(QTest::qWaitFor([&] {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (window->inherits("QTipLabel") && window->isVisible())
+                tip = window;
+        }
+        return tip != nullptr;
+    }));
+    const QImage tipPicture = tip->grab().toImage();
+    QCOMPARE(tipPicture.pixelColor(0, 0), lookColour("ink"));
+    QCOMPARE(tipPicture.pixelColor(1, tip->height() / 2), lookColour("accent"));
+    QCOMPARE(textColour(tip), lookColour("on-accent"));
+    QToolTip::hideText();
+}
+
+// What the look leaves to Fusion, such as the configuration page's format list and the scroll
+// bars, is drawn from the look's palette, also after the application's has turned dark.
+void TestAppSetup::controlsFusionDrawsKeepTheLooksPalette()
+{
+    setUpApplication(*qApp);
+    QVERIFY(trySetStyle(*qApp, QString::fromLatin1(DefaultStyleName)));
+    TForm1 form;
+    form.showCentred();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QApplication::setPalette(darkSystemPalette());
+    QCoreApplication::processEvents();
+
+    const QPalette look = StyleColours::of(QString::fromLatin1(DefaultStyleName))->palette();
+    auto* formats = form.findChild<QComboBox*>(QStringLiteral("ConfigTarget"));
+    QVERIFY(formats);
+    const QScrollBar* scrollBar = form.Memo1->verticalScrollBar();
+    for (const QWidget* control :
+         {static_cast<const QWidget*>(formats), static_cast<const QWidget*>(scrollBar)}) {
+        for (const QPalette::ColorRole role :
+             {QPalette::Window, QPalette::WindowText, QPalette::Button, QPalette::ButtonText,
+              QPalette::Light, QPalette::Dark, QPalette::Highlight}) {
+            QVERIFY2(control->palette().color(role) == look.color(role),
+                     qPrintable(
+                         QStringLiteral("%1, role %2: %3 instead of %4")
+                             .arg(control->objectName())
+                             .arg(role)
+                             .arg(control->palette().color(role).name(), look.color(role).name())));
+        }
     }
 }
 

@@ -63,7 +63,6 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent)
                    Qt::WindowCloseButtonHint);
     setFixedSize(ClientSize);
     setFont(designFont(DesignFontPixelSize));
-    setBackgroundRole(QPalette::Button);
     setAutoFillBackground(true);
 
     createControls();
