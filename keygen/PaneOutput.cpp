@@ -13,12 +13,18 @@ PaneOutput::PaneOutput(QPlainTextEdit* pane, QObject* parent) : QObject(parent),
 
 QString PaneOutput::boundLines(const QString& text)
 {
-    // Usually no line is too long: then the text goes on as it is.
+    // Usually no line is too long: then the text goes on as it is. Line by line, as the
+    // search for a line break is much faster than a look at every character.
     qsizetype lineLength = m_lineLength;
     bool tooLong = false;
-    for (const QChar c : text) {
-        lineLength = c == QLatin1Char('\n') ? 0 : lineLength + 1;
-        tooLong = tooLong || lineLength > MaxShownLineLength;
+    for (qsizetype from = 0; !tooLong;) {
+        const qsizetype lineEnd = text.indexOf(QLatin1Char('\n'), from);
+        lineLength += (lineEnd < 0 ? text.size() : lineEnd) - from;
+        tooLong = lineLength > MaxShownLineLength;
+        if (lineEnd < 0)
+            break;
+        lineLength = 0;
+        from = lineEnd + 1;
     }
     if (!tooLong) {
         m_lineLength = lineLength;
@@ -55,7 +61,7 @@ void PaneOutput::append(const QString& incoming)
     const QString text = boundLines(incoming);
     if (text.isEmpty())
         return;
-    m_pending += text;
+    m_pending.append(text);
     if (m_timer.isActive())
         return;
     const qint64 sinceLast =
@@ -69,8 +75,12 @@ void PaneOutput::append(const QString& incoming)
 void PaneOutput::appendNow(const QString& text, const QTextCharFormat& format)
 {
     m_timer.stop();
-    if (hasPending())
-        write(m_pending.sliced(m_written));
+    if (hasPending()) {
+        QString pending = m_pending.takeFirst().sliced(m_writtenOfFirst);
+        for (const QString& piece : std::as_const(m_pending))
+            pending += piece;
+        write(pending);
+    }
     write(boundLines(text), format);
     clearPending();
     m_sinceLastWrite.start();
@@ -86,18 +96,36 @@ void PaneOutput::discard()
 void PaneOutput::clearPending()
 {
     m_pending.clear();
-    m_written = 0;
+    m_writtenOfFirst = 0;
 }
 
 void PaneOutput::writeSlice()
 {
-    qsizetype length = qMin(SliceLength, m_pending.size() - m_written);
-    // Never split a surrogate pair between two writes.
-    if (m_written + length < m_pending.size() &&
-        m_pending.at(m_written + length - 1).isHighSurrogate())
-        --length;
-    write(m_pending.sliced(m_written, length));
-    m_written += length;
+    const QString& first = m_pending.first();
+    const qsizetype rest = first.size() - m_writtenOfFirst;
+    if (rest >= SliceLength || m_pending.size() == 1) {
+        // A slice of one piece, written straight from it: the pane makes its own copy.
+        qsizetype length = qMin(SliceLength, rest);
+        // Never split a surrogate pair between two writes.
+        if (length < rest && first.at(m_writtenOfFirst + length - 1).isHighSurrogate())
+            --length;
+        write(QString::fromRawData(first.constData() + m_writtenOfFirst, length));
+        m_writtenOfFirst += length;
+        if (m_writtenOfFirst == first.size()) {
+            m_pending.removeFirst();
+            m_writtenOfFirst = 0;
+        }
+    } else {
+        // Small pieces go in together, as many as fit in a slice.
+        QString slice;
+        slice.reserve(SliceLength);
+        slice += QStringView(first).sliced(m_writtenOfFirst);
+        m_pending.removeFirst();
+        m_writtenOfFirst = 0;
+        while (!m_pending.isEmpty() && slice.size() + m_pending.first().size() <= SliceLength)
+            slice += m_pending.takeFirst();
+        write(slice);
+    }
     m_sinceLastWrite.start();
     if (hasPending()) {
         m_timer.start(0); // let the window handle its events, then go on

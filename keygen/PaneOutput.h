@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QTextCharFormat>
@@ -38,7 +39,7 @@ public:
     void appendNow(const QString& text, const QTextCharFormat& format = {});
     // Drops what has not been written yet; the next text starts a new line.
     void discard();
-    bool hasPending() const { return m_written < m_pending.size(); }
+    bool hasPending() const { return !m_pending.isEmpty(); }
 
 signals:
     // Everything appended so far is in the pane.
@@ -52,9 +53,10 @@ private:
     QString boundLines(const QString& text);
 
     QPlainTextEdit* m_pane;
-    QString m_pending;
-    qsizetype m_written = 0;
-    qsizetype m_lineLength = 0; // of the line still open at the end of what was appended
+    // Text not written yet, in the pieces it came in: a flood is never copied into one string.
+    QList<QString> m_pending;
+    qsizetype m_writtenOfFirst = 0; // of the first pending piece
+    qsizetype m_lineLength = 0;     // of the line still open at the end of what was appended
     QElapsedTimer m_sinceLastWrite;
     QTimer m_timer;
 };
