@@ -90,6 +90,7 @@ void PaneOutput::discard()
 {
     m_timer.stop();
     clearPending();
+    m_slice = QString();
     m_lineLength = 0;
 }
 
@@ -117,14 +118,14 @@ void PaneOutput::writeSlice()
         }
     } else {
         // Small pieces go in together, as many as fit in a slice.
-        QString slice;
-        slice.reserve(SliceLength);
-        slice += QStringView(first).sliced(m_writtenOfFirst);
+        m_slice.reserve(SliceLength);
+        m_slice.resize(0); // keeps the memory
+        m_slice += QStringView(first).sliced(m_writtenOfFirst);
         m_pending.removeFirst();
         m_writtenOfFirst = 0;
-        while (!m_pending.isEmpty() && slice.size() + m_pending.first().size() <= SliceLength)
-            slice += m_pending.takeFirst();
-        write(slice);
+        while (!m_pending.isEmpty() && m_slice.size() + m_pending.first().size() <= SliceLength)
+            m_slice += QStringView(m_pending.takeFirst());
+        write(m_slice);
     }
     m_sinceLastWrite.start();
     if (hasPending()) {
