@@ -102,31 +102,27 @@ void PaneOutput::clearPending()
 
 void PaneOutput::writeSlice()
 {
-    const QString& first = m_pending.first();
-    const qsizetype rest = first.size() - m_writtenOfFirst;
-    if (rest >= SliceLength || m_pending.size() == 1) {
-        // A slice of one piece, written straight from it: the pane makes its own copy.
-        qsizetype length = qMin(SliceLength, rest);
+    // As much as fits in a slice, gathered in a buffer that is kept from write to write.
+    m_slice.reserve(SliceLength);
+    m_slice.resize(0); // keeps the memory
+    while (!m_pending.isEmpty() && m_slice.size() < SliceLength) {
+        const QString& first = m_pending.first();
+        const qsizetype rest = first.size() - m_writtenOfFirst;
+        qsizetype length = qMin(SliceLength - m_slice.size(), rest);
         // Never split a surrogate pair between two writes.
-        if (length < rest && first.at(m_writtenOfFirst + length - 1).isHighSurrogate())
+        if (length < rest && length > 0 &&
+            first.at(m_writtenOfFirst + length - 1).isHighSurrogate())
             --length;
-        write(QString::fromRawData(first.constData() + m_writtenOfFirst, length));
+        if (length == 0)
+            break;
+        m_slice += QStringView(first).sliced(m_writtenOfFirst, length);
         m_writtenOfFirst += length;
         if (m_writtenOfFirst == first.size()) {
             m_pending.removeFirst();
             m_writtenOfFirst = 0;
         }
-    } else {
-        // Small pieces go in together, as many as fit in a slice.
-        m_slice.reserve(SliceLength);
-        m_slice.resize(0); // keeps the memory
-        m_slice += QStringView(first).sliced(m_writtenOfFirst);
-        m_pending.removeFirst();
-        m_writtenOfFirst = 0;
-        while (!m_pending.isEmpty() && m_slice.size() + m_pending.first().size() <= SliceLength)
-            m_slice += QStringView(m_pending.takeFirst());
-        write(m_slice);
     }
+    write(m_slice);
     m_sinceLastWrite.start();
     if (hasPending()) {
         m_timer.start(0); // let the window handle its events, then go on

@@ -56,7 +56,7 @@ private:
     // Text not written yet, in the pieces it came in: a flood is never copied into one string.
     QList<QString> m_pending;
     qsizetype m_writtenOfFirst = 0; // of the first pending piece
-    // Where small pieces are gathered into one slice; kept for the next until a discard, so
+    // Where each slice is gathered from the pieces; kept for the next until a discard, so
     // that a flood does not ask for a fresh slice's memory at every write.
     QString m_slice;
     qsizetype m_lineLength = 0; // of the line still open at the end of what was appended
