@@ -11,6 +11,11 @@ PaneOutput::PaneOutput(QPlainTextEdit* pane, QObject* parent) : QObject(parent),
     connect(&m_timer, &QTimer::timeout, this, &PaneOutput::writeSlice);
 }
 
+PaneOutput::~PaneOutput()
+{
+    resumeDrawing();
+}
+
 QString PaneOutput::boundLines(const QString& text)
 {
     // Usually no line is too long: then the text goes on as it is. Line by line, as the
@@ -75,6 +80,7 @@ void PaneOutput::append(const QString& incoming)
 void PaneOutput::appendNow(const QString& text, const QTextCharFormat& format)
 {
     m_timer.stop();
+    resumeDrawing();
     if (hasPending()) {
         QString pending = m_pending.takeFirst().sliced(m_writtenOfFirst);
         for (const QString& piece : std::as_const(m_pending))
@@ -89,6 +95,7 @@ void PaneOutput::appendNow(const QString& text, const QTextCharFormat& format)
 void PaneOutput::discard()
 {
     m_timer.stop();
+    resumeDrawing();
     clearPending();
     m_slice = QString();
     m_lineLength = 0;
@@ -122,6 +129,10 @@ void PaneOutput::writeSlice()
             m_writtenOfFirst = 0;
         }
     }
+    if (hasPending())
+        holdDrawing();
+    else
+        resumeDrawing();
     write(m_slice);
     m_sinceLastWrite.start();
     if (hasPending()) {
@@ -130,6 +141,28 @@ void PaneOutput::writeSlice()
     }
     clearPending();
     emit drained();
+}
+
+void PaneOutput::holdDrawing()
+{
+    if (!m_drawingHeld) {
+        // The slice before was drawn; the next few are not.
+        m_drawingHeld = true;
+        m_pane->setUpdatesEnabled(false);
+        m_sinceDrawn.start();
+    } else if (m_sinceDrawn.elapsed() >= DrawIntervalMs) {
+        // This slice is drawn, then drawing is held again from the next.
+        resumeDrawing();
+    }
+}
+
+void PaneOutput::resumeDrawing()
+{
+    if (!m_drawingHeld)
+        return;
+    m_drawingHeld = false;
+    if (m_pane)
+        m_pane->setUpdatesEnabled(true); // and draws it anew
 }
 
 void PaneOutput::write(const QString& text, const QTextCharFormat& format)
