@@ -54,6 +54,8 @@ void TestPaneOutput::overlongLinesAreCutAndMarked_data()
     QTest::newRow("a line growing over many pieces is cut once")
         << QStringList{full.first(max - 1), "bc", QString(3 * max, QLatin1Char('d')), "\nx"}
         << full.first(max - 1) + "b" + mark + "\nx";
+    QTest::newRow("a line one character too long after a short one")
+        << QStringList{"short\n" + full + "b\n"} << "short\n" + full + mark + "\n";
     QTest::newRow("several long lines in one piece")
         << QStringList{full + "1\n" + full + "2\n"} << full + mark + "\n" + full + mark + "\n";
     QTest::newRow("a surrogate pair at the cut is not split")
