@@ -61,7 +61,8 @@ void writeFakeJava(const QTemporaryDir& folder, qint64 floodBytes)
 
 } // namespace
 
-CaptureSamples measureCaptureThroughput(TForm1& form, int pairs, qint64 floodBytes)
+CaptureSamples measureCaptureThroughput(TForm1& form, int pairs, qint64 floodBytes,
+                                        CaptureRunWatcher* watcher)
 {
     const QString text = floodOutput(floodBytes);
     QTemporaryDir fakeJavaFolder;
@@ -92,6 +93,8 @@ CaptureSamples measureCaptureThroughput(TForm1& form, int pairs, qint64 floodByt
         form.LabeledEdit2->clear();
         form.LabeledEdit3->clear();
         settle();
+        if (watcher)
+            watcher->beforeRun();
 
         qputenv("PATH", fakePath);
         probe.start();
@@ -99,6 +102,8 @@ CaptureSamples measureCaptureThroughput(TForm1& form, int pairs, qint64 floodByt
             &form, &TForm1::generateDone, [&] { form.Button4->click(); }, RunTimeout);
         const Clock::duration worst = probe.stop();
         qputenv("PATH", realPath);
+        if (watcher)
+            watcher->afterRun(CaptureRunWatcher::Side::Kestrune);
         if (!elapsed)
             throw BenchError("Generate did not finish on the flood");
         if (form.LabeledEdit1->text().isEmpty() ||
@@ -114,6 +119,8 @@ CaptureSamples measureCaptureThroughput(TForm1& form, int pairs, qint64 floodByt
     auto insertStraight = [&] {
         reference.clear();
         settle();
+        if (watcher)
+            watcher->beforeRun();
 
         const Clock::time_point start = Clock::now();
         QTextDocument* document = reference.document();
@@ -126,6 +133,8 @@ CaptureSamples measureCaptureThroughput(TForm1& form, int pairs, qint64 floodByt
         scrollBar->setValue(scrollBar->maximum());
         QCoreApplication::processEvents(); // and shown once
         const Clock::duration elapsed = Clock::now() - start;
+        if (watcher)
+            watcher->afterRun(CaptureRunWatcher::Side::Widget);
         if (document->characterCount() != text.size() + 1)
             throw BenchError("the reference widget lost part of the text");
         return toMs(elapsed);

@@ -1,9 +1,10 @@
 // Kestrune's benchmark: every figure is a ratio of Kestrune against a reference measured
 // side by side in the same run, so a busy machine slows both sides alike.
 //
-// Usage: kestrune_bench [--pairs N] [--figures 1234] [--flood-bytes N] [--samples]
+// Usage: kestrune_bench [--pairs N] [--figures 12345] [--flood-bytes N] [--samples]
 // Run it through scripts/bench.sh, which builds it and gives it a private X server.
 
+#include "AccessibleFlood.h"
 #include "ApplicationSetup.h"
 #include "CaptureThroughput.h"
 #include "GenerateLatency.h"
@@ -47,7 +48,7 @@ constexpr int DefaultPairs = 11;
 struct Options
 {
     int pairs = 0; // 0: the defaults above
-    QString figures = QStringLiteral("1234");
+    QString figures = QStringLiteral("12345");
     qint64 floodBytes = DefaultFloodBytes;
     bool samples = false; // every pair's figures too, on standard error
 };
@@ -72,7 +73,7 @@ Options parseOptions(const QStringList& arguments)
         else
             ok = false;
         if (!ok || value.isEmpty() || options.pairs < 0 || options.floodBytes < 1)
-            throw BenchError("usage: kestrune_bench [--pairs N] [--figures 1234] "
+            throw BenchError("usage: kestrune_bench [--pairs N] [--figures 12345] "
                              "[--flood-bytes N] [--samples]");
         ++i;
     }
@@ -124,6 +125,34 @@ std::string verdict(bool met)
     return met ? "met" : "MISSED";
 }
 
+// Figure 2's rows, and figure 5's: the same measurement with the accessibility bridge off and
+// on.
+void captureRows(const std::string& title, int pairs, const CaptureSamples& capture)
+{
+    const double mib = capture.bytes / (1024.0 * 1024.0);
+    // Rates over the same text: Kestrune's rate / the widget's = widget's time / Kestrune's
+    // time.
+    const double ratio = median(ratios(capture.ms.b, capture.ms.a));
+    row(format(title.c_str(), mib), std::to_string(pairs),
+        format("%.1f MiB/s", mib * 1000 / median(capture.ms.a)),
+        format("%.1f MiB/s", mib * 1000 / median(capture.ms.b)), format("%.2fx", ratio),
+        format(">= %.2fx", CaptureRateGoal), verdict(ratio >= CaptureRateGoal));
+    row("    time, press to fields filled", "", format("%.0f ms", median(capture.ms.a)),
+        format("%.0f ms", median(capture.ms.b)), "", "", "");
+    const double worstDelay = worst(capture.worstEventDelayMs);
+    row("    worst event delay in the flood", "",
+        format("%.0f ms", worstDelay) + format(" (%.0f)", median(capture.worstEventDelayMs)), "",
+        "", format("<= %.0f ms", EventDelayGoalMs), verdict(worstDelay <= EventDelayGoalMs));
+}
+
+double total(const EventCounts& events)
+{
+    double sum = 0;
+    for (double count : events)
+        sum += count;
+    return sum;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -139,6 +168,17 @@ int main(int argc, char* argv[])
         // One case of figure 4, in a process of its own.
         if (app.arguments().size() == 4 && app.arguments().at(1) == QLatin1String("--misbehaving"))
             return runMisbehavingCase(app.arguments().at(2), app.arguments().at(3).toLongLong());
+        // Figure 5, in a process with the accessibility bridge on.
+        if (app.arguments().size() == 5 &&
+            app.arguments().at(1) == QLatin1String("--accessible-flood")) {
+            const int status =
+                runAccessibleCapture(app.arguments().at(2), app.arguments().at(3).toInt(),
+                                     app.arguments().at(4).toLongLong());
+            if (!messages.isEmpty())
+                throw BenchError("the window said: " +
+                                 messages.join(QLatin1String(" / ")).toStdString());
+            return status;
+        }
 
         const Options options = parseOptions(app.arguments());
 
@@ -181,22 +221,7 @@ int main(int argc, char* argv[])
                 const CaptureSamples capture =
                     measureCaptureThroughput(form, pairs, options.floodBytes);
                 printSamples(options.samples, "Capture, ms", capture.ms);
-                const double mib = capture.bytes / (1024.0 * 1024.0);
-                // Rates over the same text: Kestrune's rate / the widget's = widget's time /
-                // Kestrune's time.
-                const double ratio = median(ratios(capture.ms.b, capture.ms.a));
-                row(format("2 Capture throughput, %.0f MiB [2]", mib), std::to_string(pairs),
-                    format("%.1f MiB/s", mib * 1000 / median(capture.ms.a)),
-                    format("%.1f MiB/s", mib * 1000 / median(capture.ms.b)), format("%.2fx", ratio),
-                    format(">= %.2fx", CaptureRateGoal), verdict(ratio >= CaptureRateGoal));
-                row("    time, press to fields filled", "", format("%.0f ms", median(capture.ms.a)),
-                    format("%.0f ms", median(capture.ms.b)), "", "", "");
-                const double worstDelay = worst(capture.worstEventDelayMs);
-                row("    worst event delay in the flood", "",
-                    format("%.0f ms", worstDelay) +
-                        format(" (%.0f)", median(capture.worstEventDelayMs)),
-                    "", "", format("<= %.0f ms", EventDelayGoalMs),
-                    verdict(worstDelay <= EventDelayGoalMs));
+                captureRows("2 Capture throughput, %.0f MiB [2]", pairs, capture);
             }
             if (!messages.isEmpty())
                 throw BenchError("the window said: " +
@@ -256,6 +281,30 @@ int main(int argc, char* argv[])
             }
         }
 
+        EventCounts allEvents;
+        if (options.figures.contains(QLatin1Char('5'))) {
+            const AccessibleCaptureFigures accessible =
+                measureCaptureWithScreenReader(pairs, options.floodBytes);
+            printSamples(options.samples, "Capture with the bridge on, ms", accessible.capture.ms);
+            captureRows("5 Capture, bridge on, %.0f MiB [6]", pairs, accessible.capture);
+            row("    worst answer over the bus", "",
+                format("%.0f ms", worst(accessible.worstAnswerMs)) +
+                    format(" (%.0f)", median(accessible.worstAnswerMs)),
+                "", "", "", "");
+            row("    events per run", "", format("%.0f", total(accessible.kestruneEventsPerRun)),
+                format("%.0f", total(accessible.widgetEventsPerRun)), "", "", "");
+            row("      of them text inserted", "",
+                format("%.0f", accessible.kestruneEventsPerRun.value(
+                                   QStringLiteral("Object:TextChanged:insert"))),
+                format("%.0f", accessible.widgetEventsPerRun.value(
+                                   QStringLiteral("Object:TextChanged:insert"))),
+                "", "", "");
+            row("    text they carried per run", "",
+                format("%.1f MiB", accessible.kestruneTextPerRun / (1024.0 * 1024.0)),
+                format("%.1f MiB", accessible.widgetTextPerRun / (1024.0 * 1024.0)), "", "", "");
+            allEvents = accessible.allEvents;
+        }
+
         std::printf(
             "\n"
             "Ratios are medians of per-pair ratios; the absolute figures are medians of each\n"
@@ -270,7 +319,8 @@ int main(int argc, char* argv[])
             "    per-pair difference; how long the press and QProcess::start() took to return;\n"
             "    and from the form's QProcess seeing its child exit to the fields filled.\n"
             "[2] A fake java first on PATH runs capture_child flood-marked: 100-character lines,\n"
-            "    then the three marked lines; time from the press until the fields are filled.\n"
+            "    written as they are made, then the three marked lines; time from the press\n"
+            "    until the fields are filled.\n"
             "    Reference: the same text inserted in one piece at the end of a shown plain\n"
             "    QPlainTextEdit (NoWrap, the pane's font and size, undo off), then one pass of\n"
             "    the event loop. Ratio: Kestrune's rate over the widget's. Event delay: a\n"
@@ -292,7 +342,23 @@ int main(int argc, char* argv[])
             "    (Kestrune stops the tool past its output limit), watched by the event-delay\n"
             "    probe of [2]; peak memory is that process's VmHWM after it. Then a new run, a\n"
             "    second press 1 s into it and Exit 1 s into the next, each timed until the call\n"
-            "    returned (the old child stopped, the window closed).\n");
+            "    returned (the old child stopped, the window closed).\n"
+            "[6] Figure 2 in a fresh bench process with the accessibility bridge on, as with a\n"
+            "    screen reader running: a private session bus with the AT-SPI bus behind it,\n"
+            "    QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1, and screen_reader_listener registered\n"
+            "    there (text-changed, text-caret-moved, state-changed, property-change,\n"
+            "    children-changed, value-changed, focus and more) before the process starts:\n"
+            "    Qt's bridge sends most events only when a client registered for them. Both\n"
+            "    sides run in that process; the ratio is against the widget's insert there.\n"
+            "    The listener takes in every event and, every 10 ms, asks the window's root\n"
+            "    object for its role, one call at a time: the longest wait for an answer per\n"
+            "    Kestrune run is \"worst answer over the bus\". Events per run are medians,\n"
+            "    counted from just before a run until the listener has been quiet 300 ms.\n");
+        if (!allEvents.isEmpty()) {
+            std::printf("    The listener took in, over all of figure 5's runs and clearings:\n");
+            for (auto i = allEvents.begin(); i != allEvents.end(); ++i)
+                std::printf("      %-50s %8.0f\n", qPrintable(i.key()), i.value());
+        }
         return 0;
     } catch (const BenchError& error) {
         std::fflush(stdout);

@@ -69,10 +69,13 @@ void CapturedRun::deliverOutput()
         return;
     // What fits is delivered; past the limit the child is stopped.
     const qint64 room = m_outputLimit - m_bytesRead;
-    const QString text =
-        m_outputDecoder.decode(QByteArrayView(bytes).first(qBound(0, room, bytes.size())));
-    if (!text.isEmpty())
-        m_onChunk(text);
+    const QByteArrayView kept = QByteArrayView(bytes).first(qBound(0, room, bytes.size()));
+    for (qsizetype at = 0; at < kept.size(); at += PieceBytes) {
+        const QString text =
+            m_outputDecoder.decode(kept.sliced(at, qMin(PieceBytes, kept.size() - at)));
+        if (!text.isEmpty())
+            m_onChunk(text);
+    }
     withinLimit(bytes.size());
 }
 

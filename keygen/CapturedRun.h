@@ -34,6 +34,10 @@ public:
     static constexpr qint64 DefaultOutputLimit = 32 * 1024 * 1024;
     // How much of standard error is kept at its beginning and at its end.
     static constexpr qsizetype ErrorKeptAtEachEnd = 64 * 1024;
+    // The most bytes of output decoded into one piece: a large read is handed on in pieces
+    // of this size, whose buffers the allocator hands out again from memory just freed,
+    // where a piece as large as the read would often be fresh memory, slow to touch.
+    static constexpr qsizetype PieceBytes = 32 * 1024;
 
     explicit CapturedRun(QObject* parent = nullptr);
     ~CapturedRun() override;

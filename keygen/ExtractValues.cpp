@@ -2,11 +2,6 @@
 
 namespace {
 
-bool endsLine(QChar c)
-{
-    return c == QLatin1Char('\n') || c == QChar::ParagraphSeparator;
-}
-
 // The last line holding the marker is the one with its last occurrence, so the search runs
 // backwards from the end and usually stops after the few lines the key tool wrote last.
 std::optional<QString> lastMarkedLine(QStringView text, QLatin1StringView marker)
@@ -15,10 +10,10 @@ std::optional<QString> lastMarkedLine(QStringView text, QLatin1StringView marker
     if (at < 0)
         return std::nullopt;
     qsizetype begin = at;
-    while (begin > 0 && !endsLine(text.at(begin - 1)))
+    while (begin > 0 && !endsValueLine(text.at(begin - 1)))
         --begin;
     qsizetype end = at + marker.size();
-    while (end < text.size() && !endsLine(text.at(end)))
+    while (end < text.size() && !endsValueLine(text.at(end)))
         ++end;
     return text.sliced(begin, end - begin).toString().remove(marker);
 }

@@ -106,7 +106,7 @@ void GenerateCommand::start()
     m_run.reset(new CapturedRun(this));
     connect(m_run.get(), &CapturedRun::ended, this, &GenerateCommand::onEnded);
     m_run->RunCaptured(command, [this](const QString& chunk) {
-        m_standardOutput += chunk;
+        m_standardOutput.append(chunk);
         m_output->append(chunk);
     });
     m_runTime.start();
@@ -196,7 +196,7 @@ GenerateReport GenerateCommand::judgeRun(ExtractedValues& values) const
         return report;
     }
 
-    values = ExtractValues(m_standardOutput);
+    values = ExtractValues(m_standardOutput.text());
     for (const auto& [value, marker] : {std::pair{&values.privateKey, PrivateKeyMarker},
                                         std::pair{&values.publicKey, PublicKeyMarker},
                                         std::pair{&values.password, PasswordMarker}}) {

@@ -2,6 +2,7 @@
 
 #include "ExtractValues.h"
 #include "GenerateReport.h"
+#include "MarkedLines.h"
 #include "RunOutcome.h"
 
 #include <QElapsedTimer>
@@ -76,9 +77,9 @@ private:
     std::unique_ptr<CapturedRun> m_run;
     // The password the running tool was given, whatever the field holds by now.
     QString m_password;
-    // Everything the tool wrote on standard output: the values are read from here, the pane
-    // being only a view that the user may edit.
-    QString m_standardOutput;
+    // What the tool wrote on standard output, as far as values can be read from it: they are
+    // read from here, the pane being only a view that the user may edit.
+    MarkedLines m_standardOutput;
     // The child has ended; its last output is still being written to the pane.
     bool m_finishing = false;
     QString m_errorOutput;

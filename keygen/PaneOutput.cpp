@@ -11,14 +11,25 @@ PaneOutput::PaneOutput(QPlainTextEdit* pane, QObject* parent) : QObject(parent),
     connect(&m_timer, &QTimer::timeout, this, &PaneOutput::writeSlice);
 }
 
+PaneOutput::~PaneOutput()
+{
+    resumeDrawing();
+}
+
 QString PaneOutput::boundLines(const QString& text)
 {
-    // Usually no line is too long: then the text goes on as it is.
+    // Usually no line is too long: then the text goes on as it is. Line by line, as the
+    // search for a line break is much faster than a look at every character.
     qsizetype lineLength = m_lineLength;
     bool tooLong = false;
-    for (const QChar c : text) {
-        lineLength = c == QLatin1Char('\n') ? 0 : lineLength + 1;
-        tooLong = tooLong || lineLength > MaxShownLineLength;
+    for (qsizetype from = 0; !tooLong;) {
+        const qsizetype lineEnd = text.indexOf(QLatin1Char('\n'), from);
+        lineLength += (lineEnd < 0 ? text.size() : lineEnd) - from;
+        tooLong = lineLength > MaxShownLineLength;
+        if (lineEnd < 0)
+            break;
+        lineLength = 0;
+        from = lineEnd + 1;
     }
     if (!tooLong) {
         m_lineLength = lineLength;
@@ -55,7 +66,7 @@ void PaneOutput::append(const QString& incoming)
     const QString text = boundLines(incoming);
     if (text.isEmpty())
         return;
-    m_pending += text;
+    m_pending.append(text);
     if (m_timer.isActive())
         return;
     const qint64 sinceLast =
@@ -69,8 +80,13 @@ void PaneOutput::append(const QString& incoming)
 void PaneOutput::appendNow(const QString& text, const QTextCharFormat& format)
 {
     m_timer.stop();
-    if (hasPending())
-        write(m_pending.sliced(m_written));
+    resumeDrawing();
+    if (hasPending()) {
+        QString pending = m_pending.takeFirst().sliced(m_writtenOfFirst);
+        for (const QString& piece : std::as_const(m_pending))
+            pending += piece;
+        write(pending);
+    }
     write(boundLines(text), format);
     clearPending();
     m_sinceLastWrite.start();
@@ -79,25 +95,45 @@ void PaneOutput::appendNow(const QString& text, const QTextCharFormat& format)
 void PaneOutput::discard()
 {
     m_timer.stop();
+    resumeDrawing();
     clearPending();
+    m_slice = QString();
     m_lineLength = 0;
 }
 
 void PaneOutput::clearPending()
 {
     m_pending.clear();
-    m_written = 0;
+    m_writtenOfFirst = 0;
 }
 
 void PaneOutput::writeSlice()
 {
-    qsizetype length = qMin(SliceLength, m_pending.size() - m_written);
-    // Never split a surrogate pair between two writes.
-    if (m_written + length < m_pending.size() &&
-        m_pending.at(m_written + length - 1).isHighSurrogate())
-        --length;
-    write(m_pending.sliced(m_written, length));
-    m_written += length;
+    // As much as fits in a slice, gathered in a buffer that is kept from write to write.
+    m_slice.reserve(SliceLength);
+    m_slice.resize(0); // keeps the memory
+    while (!m_pending.isEmpty() && m_slice.size() < SliceLength) {
+        const QString& first = m_pending.first();
+        const qsizetype rest = first.size() - m_writtenOfFirst;
+        qsizetype length = qMin(SliceLength - m_slice.size(), rest);
+        // Never split a surrogate pair between two writes.
+        if (length < rest && length > 0 &&
+            first.at(m_writtenOfFirst + length - 1).isHighSurrogate())
+            --length;
+        if (length == 0)
+            break;
+        m_slice += QStringView(first).sliced(m_writtenOfFirst, length);
+        m_writtenOfFirst += length;
+        if (m_writtenOfFirst == first.size()) {
+            m_pending.removeFirst();
+            m_writtenOfFirst = 0;
+        }
+    }
+    if (hasPending())
+        holdDrawing();
+    else
+        resumeDrawing();
+    write(m_slice);
     m_sinceLastWrite.start();
     if (hasPending()) {
         m_timer.start(0); // let the window handle its events, then go on
@@ -105,6 +141,28 @@ void PaneOutput::writeSlice()
     }
     clearPending();
     emit drained();
+}
+
+void PaneOutput::holdDrawing()
+{
+    if (!m_drawingHeld) {
+        // The slice before was drawn; the next few are not.
+        m_drawingHeld = true;
+        m_pane->setUpdatesEnabled(false);
+        m_sinceDrawn.start();
+    } else if (m_sinceDrawn.elapsed() >= DrawIntervalMs) {
+        // This slice is drawn, then drawing is held again from the next.
+        resumeDrawing();
+    }
+}
+
+void PaneOutput::resumeDrawing()
+{
+    if (!m_drawingHeld)
+        return;
+    m_drawingHeld = false;
+    if (m_pane)
+        m_pane->setUpdatesEnabled(true); // and draws it anew
 }
 
 void PaneOutput::write(const QString& text, const QTextCharFormat& format)

@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Builds the benchmark (Release, in build-bench) and runs it on a private X server. It prints
 # one table of ratios, each measured side by side in the same run; see bench/bench_main.cpp.
-# Arguments go to the bench: --pairs N (default 11), --figures 1234, --flood-bytes N, --samples.
+# Arguments go to the bench: --pairs N (default 11), --figures 12345, --flood-bytes N, --samples.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup-debian.sh
 
-# The start-up figure watches the X server for the window's first drawing.
-bash scripts/install-missing.sh libxcb-damage0-dev
+# The start-up figure watches the X server for the window's first drawing; figure 5 runs a
+# private session bus with the accessibility bus behind it.
+bash scripts/install-missing.sh libxcb-damage0-dev dbus-daemon at-spi2-core
 
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DKESTRUNE_BUILD_TESTS=OFF \
   -DKESTRUNE_BUILD_BENCH=ON >/dev/null

@@ -18,6 +18,7 @@ private slots:
     void firstPieceShowsAtOnce();
     void quickFollowersAreGatheredNotLost();
     void floodGoesInSlicesWithEventsBetween();
+    void backlogIsDrawnNowAndThenAndAtItsEnd();
     void surrogatePairIsNeverSplit();
     void discardDropsWhatIsNotWritten();
     void overlongLinesAreCutAndMarked_data();
@@ -53,6 +54,8 @@ void TestPaneOutput::overlongLinesAreCutAndMarked_data()
     QTest::newRow("a line growing over many pieces is cut once")
         << QStringList{full.first(max - 1), "bc", QString(3 * max, QLatin1Char('d')), "\nx"}
         << full.first(max - 1) + "b" + mark + "\nx";
+    QTest::newRow("a line one character too long after a short one")
+        << QStringList{"short\n" + full + "b\n"} << "short\n" + full + mark + "\n";
     QTest::newRow("several long lines in one piece")
         << QStringList{full + "1\n" + full + "2\n"} << full + mark + "\n" + full + mark + "\n";
     QTest::newRow("a surrogate pair at the cut is not split")
@@ -121,6 +124,30 @@ void TestPaneOutput::floodGoesInSlicesWithEventsBetween()
     QCOMPARE(m_pane->toPlainText(), QStringLiteral("start\n") + flood);
     QVERIFY2(writes >= 4, qPrintable(QString::number(writes)));
     QVERIFY2(eventsRan, "the window handles its events while a flood is written");
+}
+
+void TestPaneOutput::backlogIsDrawnNowAndThenAndAtItsEnd()
+{
+    PaneOutput output(m_pane.get());
+    output.append(QStringLiteral("start\n"));
+    const QString flood = QString(99, QLatin1Char('x')) + QLatin1Char('\n');
+    QList<bool> drawnAtWrite;
+    connect(m_pane->document(), &QTextDocument::contentsChanged, this,
+            [&] { drawnAtWrite.append(m_pane->updatesEnabled()); });
+    QSignalSpy drained(&output, &PaneOutput::drained);
+    output.append(flood.repeated(4 * PaneOutput::SliceLength / flood.size()));
+    QVERIFY(drained.wait(5000));
+    QVERIFY2(drawnAtWrite.size() >= 4, qPrintable(QString::number(drawnAtWrite.size())));
+    QVERIFY2(!drawnAtWrite.first(), "a slice with more to come is not drawn on its own");
+    QVERIFY2(drawnAtWrite.last(), "the end of a backlog is drawn");
+    QVERIFY(m_pane->updatesEnabled());
+
+    // Dropping a backlog leaves the pane drawn as usual.
+    QSignalSpy written(m_pane->document(), &QTextDocument::contentsChanged);
+    output.append(flood.repeated(4 * PaneOutput::SliceLength / flood.size()));
+    QVERIFY(written.wait(5000));
+    output.discard();
+    QVERIFY(m_pane->updatesEnabled());
 }
 
 void TestPaneOutput::surrogatePairIsNeverSplit()

@@ -6,9 +6,10 @@
 //   silent            write nothing, exit 0
 //   flood <bytes>     write <bytes> bytes of lettered lines to stdout in one fwrite
 //   flood-marked <bytes> [<file>]
-//                     the same flood, a line break if it ended mid-line, then the marked
-//                     lines privateKey:FLOOD-PRIVATE, publicKey:FLOOD-PUBLIC and
-//                     password:FLOOD-PASSWORD, or the file's content, all in one fwrite
+//                     the same flood, written as it is made in writes of about 64 KiB, a
+//                     line break if it ended mid-line, then the marked lines
+//                     privateKey:FLOOD-PRIVATE, publicKey:FLOOD-PUBLIC and
+//                     password:FLOOD-PASSWORD, or the file's content, in one write
 //   flood-stderr <bytes>
 //                     the flood's lines on stderr instead, exit 1
 //   flood-unbroken <bytes>
@@ -201,19 +202,24 @@ int main(int argc, char** argv)
             }
             std::fclose(file);
         }
-        // The pattern repeats every 26 lines: copying that period keeps the child's own
-        // time small next to the reader's, which is what a bench times.
+        // The pattern repeats every 26 lines: writing whole periods as they are copied keeps
+        // the child's own time small next to the reader's, which is what a bench times. The
+        // reader gets to work at once, as with a tool that floods its output, and the child
+        // never holds the whole flood: fresh memory is slow to touch on some machines.
         const std::string period = floodText(26 * 100);
-        std::string text;
-        text.reserve(*size + 100);
-        while (text.size() < *size) {
-            text.append(period, 0, std::min(period.size(), *size - text.size()));
+        std::string block;
+        while (block.size() + period.size() <= 64 * 1024) {
+            block += period;
         }
-        if (!text.empty() && text.back() != '\n') {
-            text.push_back('\n');
+        std::size_t written = 0;
+        for (; written + block.size() <= *size; written += block.size()) {
+            put(stdout, block);
         }
-        text += marked;
-        put(stdout, text);
+        std::string rest = block.substr(0, *size - written);
+        if (*size > 0 && (rest.empty() ? block.back() : rest.back()) != '\n') {
+            rest.push_back('\n');
+        }
+        put(stdout, rest + marked);
         return 0;
     }
 
