@@ -1,4 +1,5 @@
 #include "ApplicationSetup.h"
+#include "ConfigPage.h"
 #include "CoreDumps.h"
 #include "DesignFont.h"
 #include "ImageContrast.h"
@@ -568,6 +569,9 @@ void TestAppSetup::controlsFusionDrawsKeepTheLooksPalette()
     form.showCentred();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QApplication::setPalette(darkSystemPalette());
+    QCoreApplication::processEvents();
+    // Opened only now: the page makes its controls when first shown, after the change.
+    form.PageControl1->setCurrentWidget(form.TabSheet3);
     QCoreApplication::processEvents();
 
     const QPalette look = StyleColours::of(QString::fromLatin1(DefaultStyleName))->palette();
