@@ -4,9 +4,9 @@
 
 namespace {
 
-constexpr QLatin1StringView Markers[] = {QLatin1StringView(PrivateKeyMarker),
-                                         QLatin1StringView(PublicKeyMarker),
-                                         QLatin1StringView(PasswordMarker)};
+const QLatin1StringView Markers[] = {QLatin1StringView(PrivateKeyMarker),
+                                     QLatin1StringView(PublicKeyMarker),
+                                     QLatin1StringView(PasswordMarker)};
 
 qsizetype firstLineEnd(QStringView text, qsizetype from)
 {

@@ -28,7 +28,7 @@ public:
     // Written at most this often while output keeps coming; a first piece goes in at once.
     static constexpr int AppendIntervalMs = 20;
     // The most written in one go.
-    static constexpr qsizetype SliceLength = 512 * 1024;
+    static constexpr qsizetype SliceLength = 256 * 1024;
     // While a backlog goes in, the pane is drawn at most this often.
     static constexpr int DrawIntervalMs = 50;
     // The most of one line shown; the tool's longest value is a few thousand characters.
