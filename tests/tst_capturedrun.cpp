@@ -31,13 +31,6 @@ struct Capture
     qint64 pid = 0;
 };
 
-#ifdef Q_OS_WIN
-bool runsUnderWine()
-{
-    return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
-}
-#endif
-
 Capture runChild(const QStringList& arguments,
                  const QString& program = QStringLiteral(CAPTURE_CHILD),
                  qint64 outputLimit = CapturedRun::DefaultOutputLimit)
@@ -160,12 +153,8 @@ void TestCapturedRun::floodArrivesWholeAndInOrder()
     const int bytes = 3 * 1024 * 1024 + 17;
     const Capture capture = runChild({"flood", QString::number(bytes)});
     QCOMPARE(capture.outcome, RunOutcome::Finished);
-#ifdef Q_OS_WIN
-    // Windows holds the writer back once the pipe's buffer is full; Wine's pipes take a
-    // write of any size at once, so the child's single write arrives as one piece there.
-    if (runsUnderWine())
-        QEXPECT_FAIL("", "Wine's pipes take a write of any size at once", Continue);
-#endif
+    // Also under Wine, whose pipes take the child's single write at once: a large read is
+    // handed on in pieces of its own.
     QVERIFY2(capture.chunks.size() > 1, "a flood comes in several pieces");
     const QString text = capture.chunks.join(QString());
     QCOMPARE(text.size(), bytes);
