@@ -1,10 +1,11 @@
 #include "TextLocale.h"
 
+#include "ChildProcessSetup.h"
+
 #include <QtGlobal>
 
 #if defined(Q_OS_UNIX)
 #include <clocale>
-#include <cstring>
 #include <langinfo.h>
 #include <strings.h>
 
@@ -22,10 +23,8 @@ void useUtf8CharacterTypes()
 {
     if (characterTypesAreUtf8())
         return;
-    for (const char* name : {"C.UTF-8", "C.utf8", "en_US.UTF-8", "en_US.utf8"}) {
-        if (std::setlocale(LC_CTYPE, name) && characterTypesAreUtf8())
-            return;
-    }
+    if (const QByteArray name = utf8LocaleName(); !name.isEmpty())
+        std::setlocale(LC_CTYPE, name.constData());
 }
 #else
 void useUtf8CharacterTypes() {}

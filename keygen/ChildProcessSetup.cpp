@@ -42,22 +42,6 @@ bool isUtf8Locale(const QByteArray& name)
     return utf8;
 }
 
-// The first installed UTF-8 locale: the neutral C.UTF-8, the one the user has chosen, then
-// the common English one. Empty when there is none.
-QByteArray utf8LocaleName()
-{
-    static const QByteArray name = [] {
-        const QByteArray candidates[] = {"C.UTF-8",           "C.utf8",        qgetenv("LC_ALL"),
-                                         qgetenv("LC_CTYPE"), qgetenv("LANG"), "en_US.UTF-8",
-                                         "en_US.utf8"};
-        for (const QByteArray& candidate : candidates) {
-            if (isUtf8Locale(candidate))
-                return candidate;
-        }
-        return QByteArray();
-    }();
-    return name;
-}
 #endif
 
 #ifdef Q_OS_WIN
@@ -96,6 +80,23 @@ void holdInJob(qint64 processId)
 #endif
 
 } // namespace
+
+#ifdef Q_OS_UNIX
+QByteArray utf8LocaleName()
+{
+    static const QByteArray name = [] {
+        const QByteArray candidates[] = {"C.UTF-8",           "C.utf8",        qgetenv("LC_ALL"),
+                                         qgetenv("LC_CTYPE"), qgetenv("LANG"), "en_US.UTF-8",
+                                         "en_US.utf8"};
+        for (const QByteArray& candidate : candidates) {
+            if (isUtf8Locale(candidate))
+                return candidate;
+        }
+        return QByteArray();
+    }();
+    return name;
+}
+#endif
 
 void prepareChildProcess(QProcess& process, const KeyToolCommand& command)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+
 #include "KeyToolCommand.h"
 #include "RunOutcome.h"
 
@@ -16,3 +18,9 @@ void prepareChildProcess(QProcess& process, const KeyToolCommand& command);
 // Tells a start that failed for want of pipes (file descriptors or handles exhausted)
 // from a program that could not be started.
 RunOutcome startFailureOutcome(const QProcess& process);
+
+#ifdef Q_OS_UNIX
+// The first installed UTF-8 locale: the neutral C.UTF-8, the one the user has chosen, then the
+// common English one. Empty when there is none.
+QByteArray utf8LocaleName();
+#endif
