@@ -135,6 +135,19 @@ void TestCapturedRun::errorOutputKeepsItsBeginningAndEnd()
              "says how much was left out");
     QVERIFY(capture.errors.size() < 2 * kept + 100);
 
+#ifndef Q_OS_WIN // the child's bytes are UTF-8 text only where the system encoding is UTF-8
+    // Kept ends cut from a stream of three-byte characters: the tail starts inside one
+    // (3 * count - kept is not a multiple of three), and must start at the next whole one.
+    static_assert(CapturedRun::ErrorKeptAtEachEnd % 3 != 0);
+    const qsizetype count = 3 * kept;
+    const Capture wide = runChild({"wide-stderr", QString::number(count)});
+    const qsizetype shown = wide.errors.count(QChar(0x5bc6));
+    QVERIFY2(!wide.errors.contains(QChar::ReplacementCharacter),
+             qPrintable(wide.errors.first(40) + QStringLiteral(" … ") + wide.errors.last(40)));
+    QVERIFY(wide.errors.endsWith(QString(kept / 3, QChar(0x5bc6))));
+    QVERIFY2(shown >= 2 * (kept / 3) && shown < count, qPrintable(QString::number(shown)));
+#endif
+
     // Below the kept length nothing is left out.
     const Capture small = runChild({"flood-stderr", QString::number(kept + 10)});
     QCOMPARE(small.errors, floodText(kept + 10));

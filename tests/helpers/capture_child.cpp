@@ -12,6 +12,9 @@
 //                     password:FLOOD-PASSWORD, or the file's content, in one write
 //   flood-stderr <bytes>
 //                     the flood's lines on stderr instead, exit 1
+//   wide-stderr <count>
+//                     <count> times the three-byte character U+5BC6 on stderr, no line
+//                     break, exit 1
 //   flood-unbroken <bytes>
 //                     <bytes> letters with no line break at all, in 64 KiB writes
 //   pieces            "privateKey:ABC" / "DEF\n" / "publicKey:XYZ\n" with pauses in between
@@ -229,6 +232,19 @@ int main(int argc, char** argv)
             return usage("flood-stderr needs a byte count");
         }
         put(stderr, floodText(*size));
+        return 1;
+    }
+
+    if (mode == "wide-stderr") {
+        const auto count = argc == 3 ? parseSize(argv[2]) : std::nullopt;
+        if (!count) {
+            return usage("wide-stderr needs a character count");
+        }
+        std::string text;
+        for (std::size_t i = 0; i < *count; ++i) {
+            text += "\xe5\xaf\x86";
+        }
+        put(stderr, text);
         return 1;
     }
 
