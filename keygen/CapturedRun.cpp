@@ -124,9 +124,9 @@ void CapturedRun::onStartFailed()
 
 void CapturedRun::onFinished()
 {
-    // Whatever the child wrote just before it ended is still buffered: take it all.
-    deliverOutput();
-    collectErrorOutput();
+    // Nothing is left to read here: before it emits finished(), QProcess reads what is still
+    // in the child's pipes and emits readyReadStandardOutput/-Error for it (on Unix when it
+    // sees the child die, on Windows by draining the pipes), and both are connected directly.
     finish(RunOutcome::Finished);
 }
 
