@@ -40,6 +40,7 @@ private slots:
     void fillsGenuineValues();
     void onlyAVerifiedSetReachesTheFields_data();
     void onlyAVerifiedSetReachesTheFields();
+    void passwordEditedDuringARunIsNotWhatIsChecked();
     void passwordTooLongKeepsItsErrorInView();
     void pathMustNameAFile_data();
     void pathMustNameAFile();
@@ -134,29 +135,42 @@ void TestGenerate::onlyAVerifiedSetReachesTheFields_data()
     QTest::addColumn<QByteArray>("mode");
     QTest::addColumn<QString>("password");
     QTest::addColumn<GenerateStatus>("expected");
+    QTest::addColumn<QString>("says"); // words the status bar must show
 
-    QTest::newRow("genuine set") << QByteArray("normal") << "s3cret!" << GenerateStatus::Verified;
+    QTest::newRow("genuine set") << QByteArray("normal") << "s3cret!" << GenerateStatus::Verified
+                                 << QString::fromUtf8("已校验一致");
     QTest::newRow("genuine set, non-ASCII password")
-        << QByteArray("normal") << QString::fromUtf8("密码ü😀") << GenerateStatus::Verified;
+        << QByteArray("normal") << QString::fromUtf8("密码ü😀") << GenerateStatus::Verified
+        << QString::fromUtf8("已校验一致");
     QTest::newRow("53 bytes still fit")
-        << QByteArray("normal") << QString(53, QLatin1Char('x')) << GenerateStatus::Verified;
+        << QByteArray("normal") << QString(53, QLatin1Char('x')) << GenerateStatus::Verified
+        << QString::fromUtf8("已校验一致");
     QTest::newRow("54 bytes: keys printed, then the cipher fails")
-        << QByteArray("normal") << QString(54, QLatin1Char('x')) << GenerateStatus::PasswordTooLong;
+        << QByteArray("normal") << QString(54, QLatin1Char('x')) << GenerateStatus::PasswordTooLong
+        << QString::fromUtf8("密码超过 53 字节");
     QTest::newRow("18 Chinese characters are 54 bytes")
-        << QByteArray("normal") << QString(18, QChar(0x5bc6)) << GenerateStatus::PasswordTooLong;
+        << QByteArray("normal") << QString(18, QChar(0x5bc6)) << GenerateStatus::PasswordTooLong
+        << QString::fromUtf8("密码超过 53 字节");
     QTest::newRow("no password: the tool's usage line")
-        << QByteArray("normal") << "" << GenerateStatus::ToolFailed;
+        << QByteArray("normal") << "" << GenerateStatus::ToolFailed
+        << QString::fromUtf8("密钥工具出错");
     QTest::newRow("password line missing")
-        << QByteArray("missing") << "s3cret!" << GenerateStatus::ValueMissing;
+        << QByteArray("missing") << "s3cret!" << GenerateStatus::ValueMissing
+        << QString::fromUtf8("输出中缺少");
     QTest::newRow("no marked lines at all")
-        << QByteArray("nomarkers") << "s3cret!" << GenerateStatus::ValueMissing;
+        << QByteArray("nomarkers") << "s3cret!" << GenerateStatus::ValueMissing
+        << QString::fromUtf8("输出中缺少");
     QTest::newRow("cipher of another password")
-        << QByteArray("wrongcipher") << "s3cret!" << GenerateStatus::VerificationFailed;
+        << QByteArray("wrongcipher") << "s3cret!" << GenerateStatus::VerificationFailed
+        << QString::fromUtf8("校验失败");
     QTest::newRow("private key of another pair")
-        << QByteArray("otherpair") << "s3cret!" << GenerateStatus::VerificationFailed;
-    QTest::newRow("only errors") << QByteArray("stderr") << "s3cret!" << GenerateStatus::ToolFailed;
+        << QByteArray("otherpair") << "s3cret!" << GenerateStatus::VerificationFailed
+        << QString::fromUtf8("校验失败");
+    QTest::newRow("only errors") << QByteArray("stderr") << "s3cret!" << GenerateStatus::ToolFailed
+                                 << QString::fromUtf8("密钥工具出错");
     QTest::newRow("valid set, but the tool exits 3")
-        << QByteArray("exit3") << "s3cret!" << GenerateStatus::ToolFailed;
+        << QByteArray("exit3") << "s3cret!" << GenerateStatus::ToolFailed
+        << QString::fromUtf8("密钥工具出错");
 }
 
 // The three fields change together, to a set that belongs together, or not at all.
@@ -165,6 +179,7 @@ void TestGenerate::onlyAVerifiedSetReachesTheFields()
     QFETCH(QByteArray, mode);
     QFETCH(QString, password);
     QFETCH(GenerateStatus, expected);
+    QFETCH(QString, says);
     const QStringList before{QStringLiteral("old1"), QStringLiteral("old2"),
                              QStringLiteral("old3")};
     m_form->LabeledEdit1->setText(before[0]);
@@ -174,6 +189,11 @@ void TestGenerate::onlyAVerifiedSetReachesTheFields()
 
     const GenerateReport report = generate(mode);
     QCOMPARE(report.status, expected);
+    // Read by its words: a failure never claims a checked set, and says the fields stayed.
+    const QString status = m_form->StatusBar1->currentMessage();
+    QVERIFY2(status.contains(says), qPrintable(status));
+    QCOMPARE(status.contains(QStringLiteral("已校验一致")), expected == GenerateStatus::Verified);
+    QCOMPARE(status.contains(QStringLiteral("失败")), expected != GenerateStatus::Verified);
     const QStringList after{m_form->LabeledEdit1->text(), m_form->LabeledEdit2->text(),
                             m_form->LabeledEdit3->text()};
     if (expected != GenerateStatus::Verified) {
@@ -185,6 +205,23 @@ void TestGenerate::onlyAVerifiedSetReachesTheFields()
              QString::fromLatin1(password.toUtf8().toHex()));
     QCOMPARE(report.nonAsciiPassword, password.toUtf8().size() != password.size());
     QCOMPARE(statusText(report).contains(QLatin1String("UTF-8")), report.nonAsciiPassword);
+}
+
+// The set is checked against the password the tool was given, not against what the field
+// holds once the tool is done.
+void TestGenerate::passwordEditedDuringARunIsNotWhatIsChecked()
+{
+    m_form->LabeledEdit_pass->setText(QStringLiteral("s3cret!"));
+    qputenv("KESTRUNE_DOUBLE_MODE", "normal");
+    QSignalSpy done(m_form.get(), &TForm1::generateDone);
+    m_form->Button4->click();
+    QVERIFY(m_form->isGenerating());
+    m_form->LabeledEdit_pass->setText(QStringLiteral("edited"));
+    QVERIFY(done.wait(30000));
+    QCOMPARE(done.first().first().value<GenerateReport>().status, GenerateStatus::Verified);
+    QCOMPARE(java({"-cp", KEYTOOL_CHECK_JAR, "KeyToolCheck", m_form->LabeledEdit2->text(),
+                   m_form->LabeledEdit3->text(), m_form->LabeledEdit1->text()}),
+             QString::fromLatin1(QByteArray("s3cret!").toHex()));
 }
 
 // The real tool prints both keys, then dies on the cipher with a long stack trace: its first
