@@ -42,6 +42,8 @@ private:
     std::unique_ptr<QProcess> start(const Scope& scope, bool expectLock);
     static void stop(QProcess& copy);
     static bool holdsALock(const QProcess& copy);
+    // Still running and holding the lock: a copy that ended, or runs without a lock, is not.
+    static bool runsWithALock(const QProcess& copy);
 };
 
 bool TestGuard::holdsALock(const QProcess& copy)
@@ -64,6 +66,11 @@ bool TestGuard::holdsALock(const QProcess& copy)
     QTest::qWait(1000);
     return true;
 #endif
+}
+
+bool TestGuard::runsWithALock(const QProcess& copy)
+{
+    return copy.state() == QProcess::Running && holdsALock(copy);
 }
 
 std::unique_ptr<QProcess> TestGuard::start(const Scope& scope, bool expectLock)
@@ -97,6 +104,7 @@ void TestGuard::secondCopyEndsAtOnce()
 {
     Scope scope;
     auto first = start(scope, true);
+    QVERIFY(runsWithALock(*first));
     auto second = start(scope, false);
     QVERIFY2(second->waitForFinished(5000), "the second copy kept running");
     QCOMPARE(second->exitStatus(), QProcess::NormalExit);
@@ -112,11 +120,12 @@ void TestGuard::killedCopyDoesNotBlock()
 {
     Scope scope;
     auto first = start(scope, true);
+    QVERIFY(runsWithALock(*first));
     stop(*first); // SIGKILL: no chance to release anything
     QVERIFY(QFileInfo::exists(scope.lockFile()));
 
     auto next = start(scope, true);
-    QVERIFY2(!next->waitForFinished(1500), "a new copy must run after the first was killed");
+    QVERIFY2(runsWithALock(*next), "a new copy must run and lock after the first was killed");
     auto third = start(scope, false);
     QVERIFY(third->waitForFinished(5000));
     QCOMPARE(third->exitCode(), 0);
@@ -127,6 +136,7 @@ void TestGuard::oldLockOfALiveCopyStillHolds()
 {
     Scope scope;
     auto first = start(scope, true);
+    QVERIFY(runsWithALock(*first));
     // As if the first copy had been open for hours.
     QFile lock(scope.lockFile());
     QVERIFY(lock.open(QIODevice::ReadWrite));
@@ -146,9 +156,10 @@ void TestGuard::separateScopesDoNotBlockEachOther()
     Scope mine;
     Scope theirs;
     auto first = start(mine, true);
+    QVERIFY(runsWithALock(*first));
     auto other = start(theirs, true);
-    QVERIFY2(!other->waitForFinished(1500), "a copy in another scope must run");
-    QCOMPARE(first->state(), QProcess::Running);
+    QVERIFY2(runsWithALock(*other), "a copy in another scope must run and lock");
+    QVERIFY(runsWithALock(*first));
     stop(*other);
     stop(*first);
 }
@@ -193,12 +204,14 @@ void TestGuard::onlyALiveHolderBlocks()
         QVERIFY(QDir().mkpath(QDir(lock).filePath(QStringLiteral("inside"))));
     } else if (state == QLatin1String("killed")) {
         auto killed = start(scope, true);
+        QVERIFY(runsWithALock(*killed));
         stop(*killed);
     } else if (state == QLatin1String("killed at start")) {
         auto killed = start(scope, false);
         stop(*killed);
     } else if (state == QLatin1String("live")) {
         holder = start(scope, true);
+        QVERIFY(runsWithALock(*holder));
     } else if (state == QLatin1String("no runtime") || state == QLatin1String("nowhere")) {
 #ifdef Q_OS_UNIX
         // Without a session's runtime folder the program falls back to one in the
@@ -230,32 +243,43 @@ void TestGuard::onlyALiveHolderBlocks()
         stop(*holder);
         return;
     }
-    if (copy->waitForFinished(1500))
-        QFAIL(qPrintable(QStringLiteral("the copy ended with %1: %2")
-                             .arg(copy->exitCode())
-                             .arg(QString::fromLocal8Bit(copy->readAllStandardError()))));
-    if (guarded)
-        QVERIFY2(QTest::qWaitFor([&] { return holdsALock(*copy); }, 10000), "no lock is held");
-
-    auto second = start(scope, false);
     if (guarded) {
+        if (!QTest::qWaitFor([&] { return runsWithALock(*copy); }, 10000))
+            QFAIL(qPrintable(QStringLiteral("the copy runs without a lock, or ended with %1: %2")
+                                 .arg(copy->exitCode())
+                                 .arg(QString::fromLocal8Bit(copy->readAllStandardError()))));
+        auto second = start(scope, false);
         QVERIFY2(second->waitForFinished(5000), "the guard let a second copy run");
         QCOMPARE(second->exitCode(), 0);
-    } else {
-        QVERIFY2(!second->waitForFinished(1500), "without a guard every copy must run");
-        stop(*second);
-        QCOMPARE(copy->state(), QProcess::Running);
+        QVERIFY(runsWithALock(*copy));
         stop(*copy);
-        const QByteArray errors = copy->readAllStandardError();
-        const QList<QByteArray> lines = errors.trimmed().split('\n');
-        const qsizetype said =
-            std::count_if(lines.begin(), lines.end(),
-                          [](const QByteArray& line) { return line.contains("single-instance"); });
-        QVERIFY2(said == 1, errors.constData());
         return;
     }
-    QCOMPARE(copy->state(), QProcess::Running);
+
+    // No guard could be made: each copy says so in one line and runs all the same.
+    const auto saysNoGuard = [](QProcess& process, QByteArray& errors) {
+        return QTest::qWaitFor(
+            [&] {
+                errors += process.readAllStandardError();
+                return errors.contains("single-instance") || process.state() != QProcess::Running;
+            },
+            10000);
+    };
+    QByteArray errors;
+    QVERIFY2(saysNoGuard(*copy, errors), "the copy neither ran on nor said why");
+    auto second = start(scope, false);
+    QByteArray secondErrors;
+    QVERIFY2(saysNoGuard(*second, secondErrors), "the second copy neither ran on nor said why");
+    QVERIFY2(second->state() == QProcess::Running, "without a guard every copy must run");
+    QVERIFY2(copy->state() == QProcess::Running, errors.constData());
+    stop(*second);
     stop(*copy);
+    errors += copy->readAllStandardError();
+    const QList<QByteArray> lines = errors.trimmed().split('\n');
+    const qsizetype said = std::count_if(lines.begin(), lines.end(), [](const QByteArray& line) {
+        return line.contains("single-instance");
+    });
+    QVERIFY2(said == 1, errors.constData());
 }
 
 QTEST_GUILESS_MAIN(TestGuard)
