@@ -62,12 +62,15 @@ void TestKeyToolCommand::buildsArgumentVector()
     const KeyToolCommand command = BuildCommandLine(jar, password, QStringLiteral("/usr/bin/java"));
     QCOMPARE(command.program, QStringLiteral("/usr/bin/java"));
     // The JVM's options first, the first of them the one that lets any JVM skip the rest;
-    // then exactly the class path, the class and the password, last.
-    const QStringList jvmOptions{"-XX:+IgnoreUnrecognizedVMOptions", "-XX:-UsePerfData",
-                                 "-XX:ErrorFile=hs_err_pid%p.log", "-XX:-CreateCoredumpOnCrash"};
-    QCOMPARE(command.arguments,
-             jvmOptions +
-                 QStringList({"-cp", expectedJar, "com.alibaba.druid.filter.config.ConfigTools"}) +
+    // then exactly the class path, the class and the password, last. What each option does
+    // is proven where the JVM runs (tst_keytooltraces).
+    const qsizetype classPath = command.arguments.indexOf(QStringLiteral("-cp"));
+    QVERIFY(classPath > 0);
+    QCOMPARE(command.arguments.first(), QStringLiteral("-XX:+IgnoreUnrecognizedVMOptions"));
+    for (const QString& option : command.arguments.first(classPath))
+        QVERIFY2(option.startsWith(QLatin1Char('-')), qPrintable(option));
+    QCOMPARE(command.arguments.sliced(classPath),
+             QStringList({"-cp", expectedJar, "com.alibaba.druid.filter.config.ConfigTools"}) +
                  expectedTail);
 }
 
