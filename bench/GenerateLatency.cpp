@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -96,16 +97,27 @@ double runDirectly(const KeyToolCommand& command, QByteArray& output,
 
 } // namespace
 
-LatencySamples measureGenerateLatency(TForm1& form, int pairs)
+LatencySamples measureGenerateLatency(TForm1& form, int pairs, bool firstRuns)
 {
     // Same work every run, so the pairs compare the paths around the tool and not its luck.
     qputenv("KESTRUNE_DOUBLE_MODE", "seeded");
     form.LabeledEdit_FielDir->setText(QStringLiteral(KEYTOOL_DOUBLE_JAR));
     form.LabeledEdit_pass->setText(QString::fromLatin1(Password));
+    // The class-data archives of this figure only, in a cache folder of its own.
+    const QTemporaryDir cache;
+    const QByteArray savedCache = qgetenv("XDG_CACHE_HOME");
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(cache.path()));
+    const auto forgetArchives = [&] {
+        for (const QFileInfo& entry :
+             QDir(cache.path()).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot))
+            QDir(entry.absoluteFilePath()).removeRecursively();
+    };
 
-    // The very command the form builds, so both sides start the same launcher.
-    const KeyToolCommand command =
-        BuildCommandLine(QStringLiteral(KEYTOOL_DOUBLE_JAR), QString::fromLatin1(Password));
+    // The bare command as a user types it, with the launcher the form finds.
+    const KeyToolCommand command{findJavaLauncher(),
+                                 {QStringLiteral("-cp"), QStringLiteral(KEYTOOL_DOUBLE_JAR),
+                                  QString::fromLatin1(KeyToolClass),
+                                  QString::fromLatin1(Password)}};
     if (command.program.isEmpty())
         throw BenchError("no java on PATH");
 
@@ -116,7 +128,12 @@ LatencySamples measureGenerateLatency(TForm1& form, int pairs)
 
     LatencySamples samples;
     samples.ms = runInterleaved(
-        pairs, [&] { return pressGenerate(form, expected, samples); },
+        pairs,
+        [&] {
+            if (firstRuns)
+                forgetArchives();
+            return pressGenerate(form, expected, samples);
+        },
         [&] {
             QByteArray output;
             const double ms = runDirectly(command, output, &samples.startCallMs.b);
@@ -125,6 +142,10 @@ LatencySamples measureGenerateLatency(TForm1& form, int pairs)
             return ms;
         });
     qunsetenv("KESTRUNE_DOUBLE_MODE");
+    if (savedCache.isNull())
+        qunsetenv("XDG_CACHE_HOME");
+    else
+        qputenv("XDG_CACHE_HOME", savedCache);
     // The warm-up pair's are dropped with its times.
     samples.afterChildMs.erase(samples.afterChildMs.begin());
     samples.startCallMs.a.erase(samples.startCallMs.a.begin());

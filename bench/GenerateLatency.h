@@ -7,7 +7,8 @@ class TForm1;
 struct LatencySamples
 {
     // Milliseconds: a = Generate pressed on the form until its three fields are filled, b = the
-    // same key tool command run directly with QProcess until it has finished.
+    // bare key tool command as a user types it (java -cp <jar> <class> <password>, no JVM
+    // options) run directly with QProcess until it has finished.
     PairedSamples ms;
     // Per Generate run: from the moment the form's QProcess saw its child exit until the fields
     // were filled, the part of a run after the tool that is Kestrune's alone.
@@ -17,5 +18,6 @@ struct LatencySamples
     PairedSamples startCallMs;
 };
 
-// Figure 1.
-LatencySamples measureGenerateLatency(TForm1& form, int pairs);
+// Figure 1. firstRuns: every press is the first with the jar (no class-data archive yet, so the
+// run writes one); otherwise every press finds the archive a first run made.
+LatencySamples measureGenerateLatency(TForm1& form, int pairs, bool firstRuns);

@@ -22,13 +22,16 @@
 
 namespace {
 
-constexpr double GenerateLatencyGoal = 1.05; // at most, Kestrune / direct
-constexpr double CaptureRateGoal = 0.8;      // at least, Kestrune's rate / the widget's
-constexpr double EventDelayGoalMs = 100;     // at most, worst wait during the flood
-constexpr double StartUpGoal = 1.15;         // at most, Kestrune / the Chinese text window
-constexpr double MemoryGoal = 1.08;          // at most, Kestrune / the Chinese text window
-constexpr double StopGoalMs = 200;           // at most, Exit or a second press in a flood
-constexpr double FloodMemoryGoalMiB = 512;   // at most, peak memory with a misbehaving tool
+// At most, Kestrune / the bare command: a first run with a jar also writes the class-data
+// archive; later runs map it.
+constexpr double FirstGenerateGoal = 1.2;
+constexpr double LaterGenerateGoal = 0.6;
+constexpr double CaptureRateGoal = 0.8;    // at least, Kestrune's rate / the widget's
+constexpr double EventDelayGoalMs = 100;   // at most, worst wait during the flood
+constexpr double StartUpGoal = 1.15;       // at most, Kestrune / the Chinese text window
+constexpr double MemoryGoal = 1.08;        // at most, Kestrune / the Chinese text window
+constexpr double StopGoalMs = 200;         // at most, Exit or a second press in a flood
+constexpr double FloodMemoryGoalMiB = 512; // at most, peak memory with a misbehaving tool
 
 // Figure 4's cases.
 constexpr MisbehavingCase MisbehavingCases[] = {
@@ -198,24 +201,31 @@ int main(int argc, char* argv[])
             settle.exec();
 
             if (options.figures.contains(QLatin1Char('1'))) {
-                const LatencySamples latency = measureGenerateLatency(form, latencyPairs);
-                const PairedSamples& ms = latency.ms;
-                printSamples(options.samples, "Generate latency, ms", ms);
-                const double ratio = median(ratios(ms.a, ms.b));
-                row("1 Generate latency [1]", std::to_string(latencyPairs),
-                    format("%.0f ms", median(ms.a)), format("%.0f ms", median(ms.b)),
-                    format("%.3fx", ratio), format("<= %.2fx", GenerateLatencyGoal),
-                    verdict(ratio <= GenerateLatencyGoal));
-                std::vector<double> differences;
-                for (std::size_t i = 0; i < ms.a.size(); ++i)
-                    differences.push_back(ms.a[i] - ms.b[i]);
-                row("    difference, pair by pair", "", format("%+.1f ms", median(differences)), "",
-                    "", "", "");
-                row("    press / start() call returned", "",
-                    format("%.1f ms", median(latency.startCallMs.a)),
-                    format("%.1f ms", median(latency.startCallMs.b)), "", "", "");
-                row("    child exit seen to fields filled", "",
-                    format("%.1f ms", median(latency.afterChildMs)), "", "", "", "");
+                for (const bool firstRuns : {true, false}) {
+                    const LatencySamples latency =
+                        measureGenerateLatency(form, latencyPairs, firstRuns);
+                    const PairedSamples& ms = latency.ms;
+                    printSamples(
+                        options.samples,
+                        firstRuns ? "Generate, first runs, ms" : "Generate, later runs, ms", ms);
+                    const double ratio = median(ratios(ms.a, ms.b));
+                    const double goal = firstRuns ? FirstGenerateGoal : LaterGenerateGoal;
+                    row(firstRuns ? "1 Generate, first run with a jar [1]"
+                                  : "1 Generate, later runs [1]",
+                        std::to_string(latencyPairs), format("%.0f ms", median(ms.a)),
+                        format("%.0f ms", median(ms.b)), format("%.3fx", ratio),
+                        format("<= %.2fx", goal), verdict(ratio <= goal));
+                    std::vector<double> differences;
+                    for (std::size_t i = 0; i < ms.a.size(); ++i)
+                        differences.push_back(ms.a[i] - ms.b[i]);
+                    row("    difference, pair by pair", "", format("%+.1f ms", median(differences)),
+                        "", "", "", "");
+                    row("    press / start() call returned", "",
+                        format("%.1f ms", median(latency.startCallMs.a)),
+                        format("%.1f ms", median(latency.startCallMs.b)), "", "", "");
+                    row("    child exit seen to fields filled", "",
+                        format("%.1f ms", median(latency.afterChildMs)), "", "", "", "");
+                }
             }
             if (options.figures.contains(QLatin1Char('2'))) {
                 const CaptureSamples capture =
@@ -310,8 +320,11 @@ int main(int argc, char* argv[])
             "Ratios are medians of per-pair ratios; the absolute figures are medians of each\n"
             "side, for context only.\n"
             "[1] From Button4->click() on a TForm1 in this process until generateDone, with the\n"
-            "    three fields checked, against the same java -cp <double jar> ConfigTools\n"
-            "    <password> run with QProcess from start() to finished(), its output read.\n"
+            "    three fields checked, against the bare java -cp <double jar> ConfigTools\n"
+            "    <password>, as a user types it (no JVM options), run with QProcess from\n"
+            "    start() to finished(), its output read. First run: the class-data archives\n"
+            "    are removed before every press, so each run writes one at its exit. Later\n"
+            "    runs: every press maps the archive that the warm-up pair's press made.\n"
             "    The double runs in its \"seeded\" mode: the normal mode's whole work (JVM,\n"
             "    crypto provider, 512-bit RSA pair, encryption) from a fixed seed, so every run\n"
             "    does the same work. In normal mode the random prime search makes each run's\n"
