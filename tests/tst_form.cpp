@@ -367,9 +367,6 @@ void TestForm::valuesAndPaneAreFixedWidth()
     for (const QChar c : QStringLiteral("lI1O0mW+/="))
         QCOMPARE(metrics.horizontalAdvance(c), metrics.horizontalAdvance(QLatin1Char('i')));
     QCOMPARE(widget->font().pixelSize(), 12);
-    // As in the designed SimSun, Latin is half as wide as a Chinese character.
-    for (const QChar c : QStringLiteral("私钥加密"))
-        QCOMPARE(metrics.horizontalAdvance(c), 2 * metrics.horizontalAdvance(QLatin1Char('i')));
 }
 
 #ifdef Q_OS_LINUX
@@ -413,6 +410,10 @@ void TestForm::valuesAndPaneLookAsInTheFixedWidthCjkFace()
                          text);
         return image;
     };
+    // As in the designed SimSun, Latin is half as wide as a Chinese character.
+    const QFontMetrics metrics = widget->fontMetrics();
+    for (const QChar c : QStringLiteral("私钥加密"))
+        QCOMPARE(metrics.horizontalAdvance(c), 2 * metrics.horizontalAdvance(QLatin1Char('i')));
     const QImage drawn = draw(widget->font());
     QVERIFY(drawn != draw(font(QStringLiteral("DejaVu Sans Mono"))));
     QCOMPARE(drawn, draw(face));
