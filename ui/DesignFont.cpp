@@ -48,8 +48,8 @@ QFont fixedWidthDesignFont(int pixelSize)
     // text falls back to the design's faces.
     // Where NSimSun is missing, Latin comes from the half-width Latin of Noto Sans Mono CJK SC,
     // built in, and everything else from Noto Sans CJK SC: the two faces share every other
-    // glyph, so the text looks as in the fixed-width face, while that face's 1.9 MiB of
-    // tables are not loaded beside the proportional one the labels have loaded already.
+    // glyph, so the text looks as in the fixed-width face, while that face is never opened
+    // beside the proportional one the labels use (1.8 MiB at start).
     QStringList families{QStringLiteral("NSimSun"),
                          halfWidthLatinFamily(),
                          QStringLiteral("Noto Sans CJK SC"),
