@@ -5,9 +5,12 @@
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
+#include <QFontInfo>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -38,6 +41,10 @@ private slots:
     void noLabelIsShorterThanItsFont();
     void valuesAndPaneAreFixedWidth_data();
     void valuesAndPaneAreFixedWidth();
+#ifdef Q_OS_LINUX
+    void valuesAndPaneLookAsInTheFixedWidthCjkFace_data();
+    void valuesAndPaneLookAsInTheFixedWidthCjkFace();
+#endif
     void keyboardStartsInThePathField();
     void enterPressesGenerate_data();
     void enterPressesGenerate();
@@ -361,6 +368,57 @@ void TestForm::valuesAndPaneAreFixedWidth()
         QCOMPARE(metrics.horizontalAdvance(c), metrics.horizontalAdvance(QLatin1Char('i')));
     QCOMPARE(widget->font().pixelSize(), 12);
 }
+
+#ifdef Q_OS_LINUX
+void TestForm::valuesAndPaneLookAsInTheFixedWidthCjkFace_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("text");
+    const QString key = QStringLiteral("MIIBVQIBADANBgkqhkiG9w0BAQEFAASCAT8wggE7AgEAAkEAl1Il0O+/=");
+    const QString mixed = QStringLiteral("privateKey:私钥，（公钥）“加密” ¥ é → ─ \u00a0‑₩␣");
+    const QString error =
+        QStringLiteral("Exception in thread \"main\" 密码太长: ~!@#$%^&*_{}|<>?`");
+    for (const char* name : {"LabeledEdit1", "Memo1"}) {
+        QTest::addRow("%s, key", name) << name << key;
+        QTest::addRow("%s, Chinese and symbols", name) << name << mixed;
+        QTest::addRow("%s, error", name) << name << error;
+    }
+}
+
+void TestForm::valuesAndPaneLookAsInTheFixedWidthCjkFace()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, text);
+    auto* widget = m_form->findChild<QWidget*>(name);
+    QVERIFY(widget);
+    // Debian's Noto Sans Mono CJK SC is the look on Linux: Latin, Chinese, symbols and
+    // line height are drawn to the pixel as that face draws them.
+    const auto font = [](const QString& family) {
+        QFont font(family);
+        font.setPixelSize(12);
+        return font;
+    };
+    const QFont face = font(QStringLiteral("Noto Sans Mono CJK SC"));
+    QCOMPARE(QFontInfo(face).family(), face.family());
+    const auto draw = [&text](const QFont& font) {
+        QImage image(640, 40, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.setFont(font);
+        painter.drawText(2, QFontMetrics(font).ascent() + 2, text);
+        painter.drawText(2, QFontMetrics(font).lineSpacing() + QFontMetrics(font).ascent() + 2,
+                         text);
+        return image;
+    };
+    // As in the designed SimSun, Latin is half as wide as a Chinese character.
+    const QFontMetrics metrics = widget->fontMetrics();
+    for (const QChar c : QStringLiteral("私钥加密"))
+        QCOMPARE(metrics.horizontalAdvance(c), 2 * metrics.horizontalAdvance(QLatin1Char('i')));
+    const QImage drawn = draw(widget->font());
+    QVERIFY(drawn != draw(font(QStringLiteral("DejaVu Sans Mono"))));
+    QCOMPARE(drawn, draw(face));
+}
+#endif
 
 void TestForm::keyboardStartsInThePathField()
 {

@@ -19,6 +19,18 @@ QStringList chineseFamilies()
             QStringLiteral("Microsoft YaHei")};
 }
 
+// The built-in face (ui/fonts), registered on first use; empty if it could not be.
+QString halfWidthLatinFamily()
+{
+    static const QString family = [] {
+        const int id =
+            QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/KestruneHalfWidthLatin.otf"));
+        const QStringList families = QFontDatabase::applicationFontFamilies(id);
+        return families.isEmpty() ? QString() : families.first();
+    }();
+    return family;
+}
+
 } // namespace
 
 QFont designFont(int pixelSize)
@@ -34,13 +46,20 @@ QFont fixedWidthDesignFont(int pixelSize)
     // Fixed-width faces with Chinese first (their Latin is half the width of a Chinese
     // character, as in the design), then Latin-only ones, then the platform's own; Chinese
     // text falls back to the design's faces.
+    // Where NSimSun is missing, Latin comes from the half-width Latin of Noto Sans Mono CJK SC,
+    // built in, and everything else from Noto Sans CJK SC: the two faces share every other
+    // glyph, so the text looks as in the fixed-width face, while that face is never opened
+    // beside the proportional one the labels use (1.8 MiB at start).
     QStringList families{QStringLiteral("NSimSun"),
+                         halfWidthLatinFamily(),
+                         QStringLiteral("Noto Sans CJK SC"),
                          QStringLiteral("Noto Sans Mono CJK SC"),
                          QStringLiteral("DejaVu Sans Mono"),
                          QStringLiteral("Menlo"),
                          QStringLiteral("Consolas"),
                          QFontDatabase::systemFont(QFontDatabase::FixedFont).family()};
     families += chineseFamilies();
+    families.removeAll(QString());
     families.removeDuplicates();
     QFont font;
     font.setFamilies(families);
