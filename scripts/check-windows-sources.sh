@@ -7,7 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/install-missing.sh g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev
+bash scripts/setup-debian.sh --windows-sources
 
 # Configuring makes the generated headers and the resource script; nothing is built.
 build=build-windows-check
