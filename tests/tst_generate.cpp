@@ -21,6 +21,8 @@
 #include <QTextCursor>
 
 #ifdef Q_OS_UNIX
+#include "JavaOnPath.h"
+
 #include <csignal>
 #include <sys/stat.h>
 #endif
@@ -499,19 +501,13 @@ void TestGenerate::floodIsStoppedAtTheOutputLimit_data()
 void TestGenerate::floodIsStoppedAtTheOutputLimit()
 {
     QFETCH(QString, mode);
-    QTemporaryDir folder;
-    QFile java(folder.filePath(QStringLiteral("java")));
-    QVERIFY(java.open(QIODevice::WriteOnly));
     const qint64 bytes = CapturedRun::DefaultOutputLimit + 8 * 1024 * 1024;
-    java.write("#!/bin/sh\nexec '" CAPTURE_CHILD "' " + mode.toLatin1() + ' ' +
-               QByteArray::number(bytes) + "\n");
-    java.close();
-    java.setPermissions(QFile::ReadOwner | QFile::ExeOwner);
-    const QByteArray savedPath = qgetenv("PATH");
-    qputenv("PATH", QFile::encodeName(folder.path()));
+    JavaOnPath java({QStringLiteral(CAPTURE_CHILD), mode, QString::number(bytes)});
+    QVERIFY(java.isValid());
+    java.putOnPath(JavaOnPath::Place::Alone);
     m_form->LabeledEdit1->setText(QStringLiteral("keep"));
     const GenerateReport report = generate("normal", 120000);
-    qputenv("PATH", savedPath);
+    java.takeOffPath();
 
     QCOMPARE(report.status, GenerateStatus::OutputTooLarge);
     QCOMPARE(report.outputLimit, CapturedRun::DefaultOutputLimit);
