@@ -2,6 +2,7 @@
 #include "ConfigPage.h"
 #include "PlainMessage.h"
 #include "Unit1.h"
+#include "style/StyleColours.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -206,6 +207,8 @@ void TestGenerate::passwordTooLongKeepsItsErrorInView()
     const QTextBlock output = m_form->Memo1->document()->firstBlock();
     QCOMPARE_NE(top.begin().fragment().charFormat().foreground().color(),
                 output.begin().fragment().charFormat().foreground().color());
+    QCOMPARE(top.begin().fragment().charFormat().foreground().color(),
+             StyleColours::sapphireKamri().colour(StyleColour::ErrorText));
 }
 
 void TestGenerate::pathMustNameAFile_data()
