@@ -42,15 +42,20 @@ QString floodOutput(qint64 floodBytes)
     return QString::fromUtf8(child.readAllStandardOutput());
 }
 
+// What a fake "java" runs instead, whatever it is asked to run: the flooding child.
+QStringList floodingChild(qint64 floodBytes)
+{
+    return {QStringLiteral(CAPTURE_CHILD), QStringLiteral("flood-marked"),
+            QString::number(floodBytes), QString::fromLatin1(KeySet)};
+}
+
 } // namespace
 
 CaptureSamples measureCaptureThroughput(TForm1& form, int pairs, qint64 floodBytes,
                                         CaptureRunWatcher* watcher)
 {
     const QString text = floodOutput(floodBytes);
-    // A java that runs the flooding child whatever it is asked to run.
-    JavaOnPath fakeJava({QStringLiteral(CAPTURE_CHILD), QStringLiteral("flood-marked"),
-                         QString::number(floodBytes), QString::fromLatin1(KeySet)});
+    JavaOnPath fakeJava(floodingChild(floodBytes));
     if (!fakeJava.isValid())
         throw BenchError("cannot write the fake java");
     form.LabeledEdit_FielDir->setText(QStringLiteral(KEYTOOL_DOUBLE_JAR));
