@@ -3,8 +3,8 @@
 #include "DesignFont.h"
 #include "PlainMessage.h"
 #include "QtTranslations.h"
-#include "SapphireKamriStyle.h"
-#include "StyleColours.h"
+#include "style/SapphireKamriStyle.h"
+#include "style/StyleColours.h"
 
 #include <QApplication>
 #include <QIcon>

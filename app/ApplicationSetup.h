@@ -1,15 +1,18 @@
 #pragma once
 
+#include "BuildSettings.h"
+#include "style/StyleColours.h"
+
 #include <QString>
 
 class QApplication;
 class QIcon;
 
 // The program's title: the caption of every message box and the name of its lock.
-inline constexpr char ApplicationTitle[] = "Kestrune";
+inline constexpr auto& ApplicationTitle = ProgramTitle;
 
 // The look the program is designed in.
-inline constexpr char DefaultStyleName[] = "Sapphire Kamri";
+inline constexpr auto& DefaultStyleName = SapphireKamriName;
 
 // The name of the installed desktop entry, without ".desktop".
 inline constexpr char DesktopEntryName[] = "kestrune";

@@ -1,5 +1,6 @@
 #include "AccessibleFlood.h"
 
+#include "BenchSupport.h"
 #include "ScreenReaderBus.h"
 #include "Unit1.h"
 
@@ -24,13 +25,6 @@ constexpr int BridgeTimeoutMs = 15000;
 constexpr int QuietPolls = 3;
 constexpr int PollIntervalMs = 100;
 const QString TextInserted = QStringLiteral("Object:TextChanged:insert");
-
-void settle(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
 
 // What the listener took in over a stretch of time.
 struct Take

@@ -33,3 +33,10 @@ PairedSamples runInterleaved(int pairs, const std::function<double()>& runA,
     }
     return samples;
 }
+
+void settle(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}

@@ -17,6 +17,9 @@ double toMs(Clock::duration d);
 
 double median(std::vector<double> values);
 
+// Lets the event loop run for a while: the window draws and takes in what is pending.
+void settle(int ms);
+
 // A measurement that could not be taken; the bench stops and says why.
 struct BenchError : std::runtime_error
 {

@@ -1,5 +1,7 @@
 #include "CaptureThroughput.h"
 
+#include "BenchSupport.h"
+#include "JavaOnPath.h"
 #include "ResponsivenessProbe.h"
 #include "Unit1.h"
 
@@ -29,13 +31,6 @@ constexpr std::chrono::seconds RunTimeout(300);
 constexpr char KeySet[] = KESTRUNE_FIXTURES "/keyset-512-a.txt";
 constexpr char KeySetPassword[] = "s3cret!";
 
-void settle()
-{
-    QEventLoop loop;
-    QTimer::singleShot(100, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
 QString floodOutput(qint64 floodBytes)
 {
     QProcess child;
@@ -47,16 +42,11 @@ QString floodOutput(qint64 floodBytes)
     return QString::fromUtf8(child.readAllStandardOutput());
 }
 
-// A folder with a "java" that runs the flooding child whatever it is asked to run.
-void writeFakeJava(const QTemporaryDir& folder, qint64 floodBytes)
+// What a fake "java" runs instead, whatever it is asked to run: the flooding child.
+QStringList floodingChild(qint64 floodBytes)
 {
-    QFile script(folder.filePath(QStringLiteral("java")));
-    if (!script.open(QIODevice::WriteOnly))
-        throw BenchError("cannot write the fake java");
-    script.write("#!/bin/sh\nexec '" CAPTURE_CHILD "' flood-marked " +
-                 QByteArray::number(floodBytes) + " '" + QByteArray(KeySet) + "'\n");
-    script.close();
-    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return {QStringLiteral(CAPTURE_CHILD), QStringLiteral("flood-marked"),
+            QString::number(floodBytes), QString::fromLatin1(KeySet)};
 }
 
 } // namespace
@@ -65,12 +55,9 @@ CaptureSamples measureCaptureThroughput(TForm1& form, int pairs, qint64 floodByt
                                         CaptureRunWatcher* watcher)
 {
     const QString text = floodOutput(floodBytes);
-    QTemporaryDir fakeJavaFolder;
-    if (!fakeJavaFolder.isValid())
-        throw BenchError("cannot make a temporary folder");
-    writeFakeJava(fakeJavaFolder, floodBytes);
-    const QByteArray realPath = qgetenv("PATH");
-    const QByteArray fakePath = QFile::encodeName(fakeJavaFolder.path()) + ':' + realPath;
+    JavaOnPath fakeJava(floodingChild(floodBytes));
+    if (!fakeJava.isValid())
+        throw BenchError("cannot write the fake java");
     form.LabeledEdit_FielDir->setText(QStringLiteral(KEYTOOL_DOUBLE_JAR));
     form.LabeledEdit_pass->setText(QString::fromLatin1(KeySetPassword));
 
@@ -81,7 +68,7 @@ CaptureSamples measureCaptureThroughput(TForm1& form, int pairs, qint64 floodByt
     reference.setFont(form.Memo1->font());
     reference.resize(form.Memo1->size());
     reference.show();
-    settle();
+    settle(100);
 
     CaptureSamples samples;
     samples.bytes = text.toUtf8().size();
@@ -92,16 +79,16 @@ CaptureSamples measureCaptureThroughput(TForm1& form, int pairs, qint64 floodByt
         form.LabeledEdit1->clear();
         form.LabeledEdit2->clear();
         form.LabeledEdit3->clear();
-        settle();
+        settle(100);
         if (watcher)
             watcher->beforeRun();
 
-        qputenv("PATH", fakePath);
+        fakeJava.putOnPath(JavaOnPath::Place::First);
         probe.start();
         const auto elapsed = timeUntil(
             &form, &TForm1::generateDone, [&] { form.Button4->click(); }, RunTimeout);
         const Clock::duration worst = probe.stop();
-        qputenv("PATH", realPath);
+        fakeJava.takeOffPath();
         if (watcher)
             watcher->afterRun(CaptureRunWatcher::Side::Kestrune);
         if (!elapsed)
@@ -118,7 +105,7 @@ CaptureSamples measureCaptureThroughput(TForm1& form, int pairs, qint64 floodByt
 
     auto insertStraight = [&] {
         reference.clear();
-        settle();
+        settle(100);
         if (watcher)
             watcher->beforeRun();
 

@@ -1,5 +1,7 @@
 #include "MisbehavingTool.h"
 
+#include "BenchSupport.h"
+#include "JavaOnPath.h"
 #include "ResponsivenessProbe.h"
 #include "Unit1.h"
 
@@ -32,26 +34,14 @@ double peakResidentMiB()
     return -1;
 }
 
-void settle(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
 } // namespace
 
 int runMisbehavingCase(const QString& mode, qint64 bytes)
 {
-    QTemporaryDir folder;
-    QFile java(folder.filePath(QStringLiteral("java")));
-    if (!java.open(QIODevice::WriteOnly))
+    JavaOnPath java({QStringLiteral(CAPTURE_CHILD), mode, QString::number(bytes)});
+    if (!java.isValid())
         throw BenchError("cannot write the fake java");
-    java.write("#!/bin/sh\nexec '" CAPTURE_CHILD "' " + mode.toLatin1() + ' ' +
-               QByteArray::number(bytes) + "\n");
-    java.close();
-    java.setPermissions(QFile::ReadOwner | QFile::ExeOwner);
-    qputenv("PATH", QFile::encodeName(folder.path()) + ':' + qgetenv("PATH"));
+    java.putOnPath(JavaOnPath::Place::First);
 
     MisbehavingFigures figures;
     TForm1 form;

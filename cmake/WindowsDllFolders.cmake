@@ -1,6 +1,7 @@
 # Folders that hold the DLLs a cross-built kestrune.exe loads: Qt's, the MinGW runtime's
 # (libstdc++, libgcc, winpthread) and OpenSSL's. Wine searches them to run the tests, and the
-# deployment takes from them what the program's imports name (packaging/windows/Deploy.cmake).
+# deployment takes from them what the program's imports name (packaging/windows/
+# DeployCrossBuilt.cmake).
 #
 # Sets KESTRUNE_WINDOWS_DLL_FOLDERS.
 

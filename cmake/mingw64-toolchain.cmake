@@ -1,6 +1,6 @@
 # Cross-compiling for Windows x86-64 with Debian's MinGW-w64 (posix threads), the same
 # toolchain the cached Qt was built with (scripts/windows-deps.sh compares the two).
-# The Qt and OpenSSL prefixes are added to CMAKE_FIND_ROOT_PATH by scripts/windows-build.sh.
+# The Qt and OpenSSL prefixes are added to CMAKE_FIND_ROOT_PATH by windows-cross.cmake.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc-posix)

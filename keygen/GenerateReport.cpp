@@ -1,5 +1,7 @@
 #include "GenerateReport.h"
 
+#include "KeyToolErrors.h"
+
 namespace {
 
 QString checkText(KeySetCheck check)
@@ -46,8 +48,9 @@ QString statusText(const GenerateReport& report)
     case GenerateStatus::ProcessFailed:
         return QStringLiteral("无法启动 java，密钥工具未运行");
     case GenerateStatus::PasswordTooLong:
-        return QStringLiteral("失败：密码超过 53 字节（UTF-8），密钥工具无法加密，请缩短密码；"
-                              "三个值未改变");
+        return QStringLiteral("失败：密码超过 %1 字节（UTF-8），密钥工具无法加密，请缩短密码；"
+                              "三个值未改变")
+            .arg(MaxPasswordBytes);
     case GenerateStatus::ToolFailed: {
         const QString code = report.exitCode < 0 ? QStringLiteral("异常终止")
                                                  : QStringLiteral("退出码 %1").arg(report.exitCode);
@@ -70,20 +73,4 @@ QString statusText(const GenerateReport& report)
 QString runningStatusText(int elapsedSeconds)
 {
     return QStringLiteral("正在运行密钥工具… 已用 %1 秒").arg(elapsedSeconds);
-}
-
-bool isPasswordTooLongError(const QString& errorOutput)
-{
-    return errorOutput.contains(QLatin1String("IllegalBlockSizeException")) ||
-           errorOutput.contains(QLatin1String("Data must not be longer than"));
-}
-
-QString firstErrorLine(const QString& errorOutput)
-{
-    for (QStringView line : QStringView(errorOutput).split(QLatin1Char('\n'))) {
-        line = line.trimmed();
-        if (!line.isEmpty())
-            return line.toString();
-    }
-    return {};
 }

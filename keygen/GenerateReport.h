@@ -37,9 +37,3 @@ QString statusText(const GenerateReport& report);
 
 // The status bar's text while the tool runs.
 QString runningStatusText(int elapsedSeconds);
-
-// The key tool's own words for a password too long for its key (the JDK's cipher error).
-bool isPasswordTooLongError(const QString& errorOutput);
-
-// The first non-empty line of the tool's error output.
-QString firstErrorLine(const QString& errorOutput);

@@ -4,11 +4,9 @@
 # Arguments go to the bench: --pairs N (default 11), --figures 12345, --flood-bytes N, --samples.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup-debian.sh
-
 # The start-up figure watches the X server for the window's first drawing; figure 5 runs a
 # private session bus with the accessibility bus behind it.
-bash scripts/install-missing.sh libxcb-damage0-dev dbus-daemon at-spi2-core
+bash scripts/setup-debian.sh --bench
 
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DKESTRUNE_BUILD_TESTS=OFF \
   -DKESTRUNE_BUILD_BENCH=ON >/dev/null

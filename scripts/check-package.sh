@@ -26,7 +26,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-bash scripts/install-missing.sh lintian desktop-file-utils
+bash scripts/setup-debian.sh --package
 
 # --- The package file ----------------------------------------------------------------------
 deb=$(bash scripts/package.sh | tail -n 1)

@@ -7,7 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/install-missing.sh g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev
+bash scripts/setup-debian.sh --windows-sources
 
 # Configuring makes the generated headers and the resource script; nothing is built.
 build=build-windows-check
@@ -20,7 +20,7 @@ openssl="$build/openssl-headers"
 rm -rf "$openssl" && mkdir -p "$openssl/openssl"
 cp /usr/include/openssl/*.h "$multiarch"/openssl/*.h "$openssl/openssl/"
 status=0
-for source in keygen/*.cpp ui/*.cpp app/*.cpp; do
+for source in keygen/*.cpp ui/*.cpp ui/style/*.cpp app/*.cpp; do
   # -Wno-attributes: the Linux headers' export markers do not match a Windows Qt's.
   if ! x86_64-w64-mingw32-g++-posix -std=c++20 -fsyntax-only -Wall -Wextra -Werror -Wno-attributes \
     -DUNICODE -D_UNICODE -I"$qt" -I"$qt/QtCore" -I"$qt/QtGui" -I"$qt/QtWidgets" -isystem "$openssl" \
@@ -30,7 +30,7 @@ for source in keygen/*.cpp ui/*.cpp app/*.cpp; do
   fi
 done
 
-x86_64-w64-mingw32-windres "$build/app/kestrune.rc" -O coff -o "$build/kestrune.res.o" ||
+x86_64-w64-mingw32-windres "$build/packaging/kestrune.rc" -O coff -o "$build/kestrune.res.o" ||
   { echo "check-windows-sources: the resource script does not compile" >&2; status=1; }
 
 [ $status -eq 0 ] && echo "check-windows-sources: every source and the resource script compile for Windows"

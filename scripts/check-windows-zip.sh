@@ -12,7 +12,7 @@ fail() {
 }
 
 zip=$(bash scripts/windows-zip.sh | tail -n 1)
-bash scripts/install-missing.sh wine64 xvfb xdotool x11-utils imagemagick
+bash scripts/setup-debian.sh --wine-window
 version=$(sed -n 's/^project(Kestrune VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 [ "$(basename "$zip")" = "kestrune-$version-win64.zip" ] || fail "the zip is named $(basename "$zip")"
 wine=/usr/lib/wine/wine64

@@ -9,7 +9,7 @@ deps=$(bash scripts/windows-deps.sh)
 qt=$(sed -n 's/^KESTRUNE_WINDOWS_QT=//p' <<<"$deps")
 openssl=$(sed -n 's/^KESTRUNE_WINDOWS_OPENSSL=//p' <<<"$deps")
 # Wine runs the tests; its Windows system DLLs also tell the zip which DLLs Windows brings.
-bash scripts/install-missing.sh wine64 xvfb xauth
+bash scripts/setup-debian.sh --wine
 
 build="build-windows"
 multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)

@@ -17,8 +17,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 project=$PWD
 
-bash scripts/install-missing.sh g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 \
-  mingw-w64-x86-64-dev ninja-build cmake qt6-base-dev-tools dpkg-dev xz-utils make perl
+bash scripts/setup-debian.sh --windows-deps
 
 cache=${KESTRUNE_WINDOWS_CACHE:-$HOME/.cache/kestrune-windows}
 mkdir -p "$cache"

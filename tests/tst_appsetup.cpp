@@ -4,9 +4,9 @@
 #include "DesignFont.h"
 #include "ImageContrast.h"
 #include "PlainMessage.h"
-#include "SapphireKamriStyle.h"
-#include "StyleColours.h"
 #include "Unit1.h"
+#include "style/SapphireKamriStyle.h"
+#include "style/StyleColours.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -29,6 +29,8 @@
 #include <QTest>
 #include <QToolTip>
 
+Q_DECLARE_METATYPE(StyleColour)
+
 #ifdef Q_OS_UNIX
 #include <sys/resource.h>
 #endif
@@ -50,10 +52,9 @@ QPalette darkSystemPalette()
     return dark;
 }
 
-QColor lookColour(const char* name)
+QColor lookColour(StyleColour name)
 {
-    return StyleColours::of(QString::fromLatin1(DefaultStyleName))
-        ->colour(QString::fromLatin1(name));
+    return StyleColours::of(QString::fromLatin1(DefaultStyleName))->colour(name);
 }
 
 // A point of a widget's area; negative coordinates count from its right or bottom edge.
@@ -290,71 +291,72 @@ void TestAppSetup::windowIsDrawnInTheLooksColours_data()
     QTest::addColumn<QString>("control");
     QTest::addColumn<QString>("state");
     QTest::addColumn<QPoint>("point");
-    QTest::addColumn<QString>("colour");
+    QTest::addColumn<StyleColour>("colour");
     QTest::addColumn<int>("tolerance");
 
     const QPoint leftEdge(0, 12);
     const QPoint secondColumn(1, 12);
     QTest::newRow("button border") << "Button4"
-                                   << "" << leftEdge << "accent-deep" << 0;
+                                   << "" << leftEdge << StyleColour::AccentDeep << 0;
     QTest::newRow("button top") << "Button4"
-                                << "" << QPoint(4, 1) << "accent-top" << 2;
+                                << "" << QPoint(4, 1) << StyleColour::AccentTop << 2;
     QTest::newRow("button bottom") << "Button4"
-                                   << "" << QPoint(4, -2) << "accent" << 2;
+                                   << "" << QPoint(4, -2) << StyleColour::Accent << 2;
     QTest::newRow("hovered button top") << "Button4"
-                                        << "hover" << QPoint(4, 1) << "hover-top" << 2;
+                                        << "hover" << QPoint(4, 1) << StyleColour::HoverTop << 2;
     QTest::newRow("hovered button bottom") << "Button4"
-                                           << "hover" << QPoint(4, -2) << "hover" << 2;
+                                           << "hover" << QPoint(4, -2) << StyleColour::Hover << 2;
     QTest::newRow("pressed button") << "Button4"
-                                    << "pressed" << QPoint(4, 12) << "accent-deep" << 0;
+                                    << "pressed" << QPoint(4, 12) << StyleColour::AccentDeep << 0;
     QTest::newRow("disabled button") << "Button4"
-                                     << "disabled" << QPoint(4, 12) << "tab" << 0;
-    QTest::newRow("disabled button border") << "Button4"
-                                            << "disabled" << leftEdge << "group-border" << 0;
+                                     << "disabled" << QPoint(4, 12) << StyleColour::Tab << 0;
+    QTest::newRow("disabled button border")
+        << "Button4"
+        << "disabled" << leftEdge << StyleColour::GroupBorder << 0;
     // Two pixels wide: seen at a glance.
     QTest::newRow("focused button") << "Button4"
-                                    << "focus" << leftEdge << "focus" << 0;
+                                    << "focus" << leftEdge << StyleColour::Focus << 0;
     QTest::newRow("focused button, inner") << "Button4"
-                                           << "focus" << secondColumn << "focus" << 0;
+                                           << "focus" << secondColumn << StyleColour::Focus << 0;
     QTest::newRow("field border") << "LabeledEdit1"
-                                  << "" << QPoint(0, 10) << "field-border" << 0;
+                                  << "" << QPoint(0, 10) << StyleColour::FieldBorder << 0;
     QTest::newRow("field") << "LabeledEdit1"
-                           << "" << QPoint(-3, 10) << "field" << 0;
+                           << "" << QPoint(-3, 10) << StyleColour::Field << 0;
     QTest::newRow("focused field border") << "LabeledEdit1"
-                                          << "focus" << QPoint(0, 10) << "accent" << 0;
+                                          << "focus" << QPoint(0, 10) << StyleColour::Accent << 0;
     QTest::newRow("disabled field") << "LabeledEdit1"
-                                    << "disabled" << QPoint(-3, 10) << "page" << 0;
+                                    << "disabled" << QPoint(-3, 10) << StyleColour::Page << 0;
     QTest::newRow("pane border") << "Memo1"
-                                 << "" << QPoint(0, 50) << "field-border" << 0;
+                                 << "" << QPoint(0, 50) << StyleColour::FieldBorder << 0;
     QTest::newRow("pane") << "Memo1"
-                          << "" << QPoint(-30, 50) << "field" << 0;
+                          << "" << QPoint(-30, 50) << StyleColour::Field << 0;
     QTest::newRow("focused pane border") << "Memo1"
-                                         << "focus" << QPoint(0, 50) << "accent" << 0;
+                                         << "focus" << QPoint(0, 50) << StyleColour::Accent << 0;
     QTest::newRow("disabled pane") << "Memo1"
-                                   << "disabled" << QPoint(-30, 50) << "page" << 0;
+                                   << "disabled" << QPoint(-30, 50) << StyleColour::Page << 0;
     QTest::newRow("group border") << "GroupBox1"
-                                  << "" << QPoint(0, 100) << "group-border" << 0;
+                                  << "" << QPoint(0, 100) << StyleColour::GroupBorder << 0;
     QTest::newRow("group") << "GroupBox1"
-                           << "" << QPoint(4, 100) << "page" << 0;
+                           << "" << QPoint(4, 100) << StyleColour::Page << 0;
     QTest::newRow("status bar") << "StatusBar1"
-                                << "" << QPoint(-3, 9) << "accent" << 0;
+                                << "" << QPoint(-3, 9) << StyleColour::Accent << 0;
     QTest::newRow("form") << "Form1"
-                          << "" << QPoint(5, 400) << "surface" << 0;
+                          << "" << QPoint(5, 400) << StyleColour::Surface << 0;
     // The tabs: the first is selected; their boxes start 2 pixels in, 3 down.
     QTest::newRow("selected tab") << "tab 0"
-                                  << "" << QPoint(5, 15) << "accent" << 0;
+                                  << "" << QPoint(5, 15) << StyleColour::Accent << 0;
     QTest::newRow("selected tab border") << "tab 0"
-                                         << "" << QPoint(2, 15) << "accent-deep" << 0;
+                                         << "" << QPoint(2, 15) << StyleColour::AccentDeep << 0;
     QTest::newRow("tab") << "tab 1"
-                         << "" << QPoint(5, 15) << "tab" << 0;
+                         << "" << QPoint(5, 15) << StyleColour::Tab << 0;
     QTest::newRow("tab border") << "tab 1"
-                                << "" << QPoint(2, 15) << "field-border" << 0;
+                                << "" << QPoint(2, 15) << StyleColour::FieldBorder << 0;
     QTest::newRow("hovered tab") << "tab 1"
-                                 << "hover" << QPoint(5, 15) << "tab-hover" << 0;
+                                 << "hover" << QPoint(5, 15) << StyleColour::TabHover << 0;
     QTest::newRow("focused tab") << "tab 0"
-                                 << "focus" << QPoint(2, 15) << "focus" << 0;
+                                 << "focus" << QPoint(2, 15) << StyleColour::Focus << 0;
     QTest::newRow("focused tab, inner") << "tab 0"
-                                        << "focus" << QPoint(3, 15) << "focus" << 0;
+                                        << "focus" << QPoint(3, 15) << StyleColour::Focus << 0;
 }
 
 void TestAppSetup::windowIsDrawnInTheLooksColours()
@@ -362,7 +364,7 @@ void TestAppSetup::windowIsDrawnInTheLooksColours()
     QFETCH(QString, control);
     QFETCH(QString, state);
     QFETCH(QPoint, point);
-    QFETCH(QString, colour);
+    QFETCH(StyleColour, colour);
     QFETCH(int, tolerance);
 
     setUpApplication(*qApp);
@@ -404,12 +406,12 @@ void TestAppSetup::windowIsDrawnInTheLooksColours()
     const QImage picture = form.grab().toImage();
     const QPoint at = widget->mapTo(&form, pointIn(area, point));
     const QColor actual = picture.pixelColor(at);
-    const QColor expected = lookColour(qPrintable(colour));
+    const QColor expected = lookColour(colour);
     QVERIFY(expected.isValid());
     QVERIFY2(near(actual, expected, tolerance),
              qPrintable(QStringLiteral("%1 at %2,%3 instead of %4 (%5)")
                             .arg(actual.name(), QString::number(at.x()), QString::number(at.y()),
-                                 expected.name(), colour)));
+                                 expected.name(), QLatin1String(QTest::currentDataTag()))));
 }
 
 void TestAppSetup::keyboardFocusAlsoFramesTheText_data()
@@ -462,17 +464,17 @@ void TestAppSetup::textsAreInTheLooksColours_data()
 {
     QTest::addColumn<QString>("control");
     QTest::addColumn<bool>("enabled");
-    QTest::addColumn<QString>("colour");
+    QTest::addColumn<StyleColour>("colour");
 
-    QTest::newRow("selected tab") << "tab 0" << true << "on-accent";
-    QTest::newRow("tab") << "tab 1" << true << "accent";
-    QTest::newRow("button") << "Button4" << true << "on-accent";
-    QTest::newRow("disabled button") << "Button4" << false << "muted-text";
-    QTest::newRow("caption") << "LabeledEdit1Label" << true << "text";
-    QTest::newRow("field") << "LabeledEdit1" << true << "text";
-    QTest::newRow("disabled field") << "LabeledEdit1" << false << "muted-text";
-    QTest::newRow("status bar") << "StatusBar1" << true << "on-accent";
-    QTest::newRow("maker's address") << "Label1" << true << "accent";
+    QTest::newRow("selected tab") << "tab 0" << true << StyleColour::OnAccent;
+    QTest::newRow("tab") << "tab 1" << true << StyleColour::Accent;
+    QTest::newRow("button") << "Button4" << true << StyleColour::OnAccent;
+    QTest::newRow("disabled button") << "Button4" << false << StyleColour::MutedText;
+    QTest::newRow("caption") << "LabeledEdit1Label" << true << StyleColour::Text;
+    QTest::newRow("field") << "LabeledEdit1" << true << StyleColour::Text;
+    QTest::newRow("disabled field") << "LabeledEdit1" << false << StyleColour::MutedText;
+    QTest::newRow("status bar") << "StatusBar1" << true << StyleColour::OnAccent;
+    QTest::newRow("maker's address") << "Label1" << true << StyleColour::Accent;
 }
 
 // Each text drawn, somewhere in full strength, in its colour of the look: the glyphs' stems
@@ -481,7 +483,7 @@ void TestAppSetup::textsAreInTheLooksColours()
 {
     QFETCH(QString, control);
     QFETCH(bool, enabled);
-    QFETCH(QString, colour);
+    QFETCH(StyleColour, colour);
 
     setUpApplication(*qApp);
     QVERIFY(trySetStyle(*qApp, QString::fromLatin1(DefaultStyleName)));
@@ -506,14 +508,15 @@ void TestAppSetup::textsAreInTheLooksColours()
         // Inside any border.
         picture = widget->grab().toImage().copy(widget->rect().adjusted(3, 3, -3, -3));
     }
-    const QColor expected = lookColour(qPrintable(colour));
+    const QColor expected = lookColour(colour);
     QVERIFY(expected.isValid());
     bool found = false;
     for (int y = 0; y < picture.height() && !found; ++y) {
         for (int x = 0; x < picture.width() && !found; ++x)
             found = picture.pixelColor(x, y) == expected;
     }
-    QVERIFY2(found, qPrintable(QStringLiteral("no text in %1 (%2)").arg(expected.name(), colour)));
+    QVERIFY2(found, qPrintable(QStringLiteral("no text in %1 (%2)")
+                                   .arg(expected.name(), QLatin1String(QTest::currentDataTag()))));
 }
 
 void TestAppSetup::tipsAndMessagesKeepTheLooksColours()
@@ -530,16 +533,16 @@ void TestAppSetup::tipsAndMessagesKeepTheLooksColours()
         return widget->palette().color(widget->foregroundRole());
     };
     // The maker's address on the About tab.
-    QCOMPARE(textColour(form.Label1), lookColour("accent"));
+    QCOMPARE(textColour(form.Label1), lookColour(StyleColour::Accent));
 
     QMessageBox box(QMessageBox::Warning, QStringLiteral("Kestrune"), QStringLiteral("x"),
                     QMessageBox::Ok, &form);
     box.show();
     QVERIFY(QTest::qWaitForWindowExposed(&box));
-    QCOMPARE(box.grab().toImage().pixelColor(2, 2), lookColour("surface"));
+    QCOMPARE(box.grab().toImage().pixelColor(2, 2), lookColour(StyleColour::Surface));
     auto* text = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
     QVERIFY(text);
-    QCOMPARE(textColour(text), lookColour("message-text"));
+    QCOMPARE(textColour(text), lookColour(StyleColour::MessageText));
     box.hide();
 
     QToolTip::showText(form.mapToGlobal(QPoint(100, 100)), QStringLiteral("复制 privateKey"),
@@ -553,9 +556,9 @@ void TestAppSetup::tipsAndMessagesKeepTheLooksColours()
         return tip != nullptr;
     }));
     const QImage tipPicture = tip->grab().toImage();
-    QCOMPARE(tipPicture.pixelColor(0, 0), lookColour("ink"));
-    QCOMPARE(tipPicture.pixelColor(1, tip->height() / 2), lookColour("accent"));
-    QCOMPARE(textColour(tip), lookColour("on-accent"));
+    QCOMPARE(tipPicture.pixelColor(0, 0), lookColour(StyleColour::Ink));
+    QCOMPARE(tipPicture.pixelColor(1, tip->height() / 2), lookColour(StyleColour::Accent));
+    QCOMPARE(textColour(tip), lookColour(StyleColour::OnAccent));
     QToolTip::hideText();
 }
 

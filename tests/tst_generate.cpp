@@ -2,6 +2,7 @@
 #include "ConfigPage.h"
 #include "PlainMessage.h"
 #include "Unit1.h"
+#include "style/StyleColours.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -21,6 +22,8 @@
 #include <QTextCursor>
 
 #ifdef Q_OS_UNIX
+#include "JavaOnPath.h"
+
 #include <csignal>
 #include <sys/stat.h>
 #endif
@@ -241,6 +244,8 @@ void TestGenerate::passwordTooLongKeepsItsErrorInView()
     const QTextBlock output = m_form->Memo1->document()->firstBlock();
     QCOMPARE_NE(top.begin().fragment().charFormat().foreground().color(),
                 output.begin().fragment().charFormat().foreground().color());
+    QCOMPARE(top.begin().fragment().charFormat().foreground().color(),
+             StyleColours::sapphireKamri().colour(StyleColour::ErrorText));
 }
 
 void TestGenerate::pathMustNameAFile_data()
@@ -536,19 +541,13 @@ void TestGenerate::floodIsStoppedAtTheOutputLimit_data()
 void TestGenerate::floodIsStoppedAtTheOutputLimit()
 {
     QFETCH(QString, mode);
-    QTemporaryDir folder;
-    QFile java(folder.filePath(QStringLiteral("java")));
-    QVERIFY(java.open(QIODevice::WriteOnly));
     const qint64 bytes = CapturedRun::DefaultOutputLimit + 8 * 1024 * 1024;
-    java.write("#!/bin/sh\nexec '" CAPTURE_CHILD "' " + mode.toLatin1() + ' ' +
-               QByteArray::number(bytes) + "\n");
-    java.close();
-    java.setPermissions(QFile::ReadOwner | QFile::ExeOwner);
-    const QByteArray savedPath = qgetenv("PATH");
-    qputenv("PATH", QFile::encodeName(folder.path()));
+    JavaOnPath java({QStringLiteral(CAPTURE_CHILD), mode, QString::number(bytes)});
+    QVERIFY(java.isValid());
+    java.putOnPath(JavaOnPath::Place::Alone);
     m_form->LabeledEdit1->setText(QStringLiteral("keep"));
     const GenerateReport report = generate("normal", 120000);
-    qputenv("PATH", savedPath);
+    java.takeOffPath();
 
     QCOMPARE(report.status, GenerateStatus::OutputTooLarge);
     QCOMPARE(report.outputLimit, CapturedRun::DefaultOutputLimit);

@@ -1,7 +1,8 @@
 #include "ConfigPage.h"
 
+#include "BuildSettings.h"
+#include "Caption.h"
 #include "DesignFont.h"
-
 #include "PoolConfiguration.h"
 
 #include <QComboBox>
@@ -14,27 +15,10 @@
 
 namespace {
 
-// Laid out in pixels at 96 DPI like the rest of the window, captions just above their controls.
-constexpr int CaptionHeight = 12;
-constexpr int CaptionSpacing = 3;
-
-const char HintText[] = "在 Kestrune 页生成后，这里显示可直接粘贴的配置。";
+// %1: the first tab's name, the program's title.
+const char HintText[] = "在 %1 页生成后，这里显示可直接粘贴的配置。";
 const char UnwritableText[] = "这组值无法写成此格式的配置。";
 const char PrivateKeyNote[] = "配置里只有公钥和加密后的密码：连接池运行时用不到私钥。";
-
-QLabel* addCaption(const QString& text, QWidget* buddy)
-{
-    auto* caption = new QLabel(text, buddy->parentWidget());
-    caption->setObjectName(buddy->objectName() + QStringLiteral("Label"));
-    caption->setBuddy(buddy);
-    // As tall as its font needs, its bottom edge where the design has it.
-    const QRect below = buddy->geometry();
-    const int height = qMax(CaptionHeight, caption->fontMetrics().height());
-    caption->setGeometry(below.left(), below.top() - CaptionSpacing - height,
-                         qMax(caption->sizeHint().width(), 1), height);
-    buddy->setAccessibleName(text);
-    return caption;
-}
 
 } // namespace
 
@@ -130,7 +114,9 @@ void ConfigPage::showConfiguration()
     const QString text =
         m_hasValues ? poolConfiguration(target, m_publicKey, m_encryptedPassword) : QString();
     m_text->setPlainText(text);
-    m_text->setPlaceholderText(QString::fromUtf8(m_hasValues ? UnwritableText : HintText));
+    m_text->setPlaceholderText(
+        m_hasValues ? QString::fromUtf8(UnwritableText)
+                    : QString::fromUtf8(HintText).arg(QString::fromUtf8(ProgramTitle)));
     // Nothing to copy while the hint shows.
     m_copy->setEnabled(!text.isEmpty());
 }

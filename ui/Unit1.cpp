@@ -2,6 +2,7 @@
 
 #include "BrowseFolder.h"
 #include "BuildSettings.h"
+#include "Caption.h"
 #include "ClipboardSecret.h"
 #include "ConfigPage.h"
 #include "DesignFont.h"
@@ -31,16 +32,6 @@ namespace {
 
 // The window is laid out in pixels at 96 DPI; Qt scales it on denser screens.
 constexpr QSize ClientSize(474, 451);
-constexpr int LabelHeight = 12;
-constexpr int LabelSpacing = 3;
-
-// A caption as designed, but as tall as its font's lines where that is more, growing upwards
-// so that its bottom edge stays where it was: descenders (p, y, q) are not cut off.
-void fitCaptionHeight(QLabel* label, const QRect& designed)
-{
-    const int height = qMax(designed.height(), label->fontMetrics().height());
-    label->setGeometry(designed.left(), designed.bottom() + 1 - height, designed.width(), height);
-}
 
 // Like an auto-sized, word-wrapped label: as designed, but wider when a single word does not
 // fit and taller when the text wraps, so nothing of it is cut off.
@@ -121,7 +112,6 @@ void TForm1::createControls()
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
     PageControl1->setGeometry(0, 0, 474, 393);
     PageControl1->setDocumentMode(true); // tabs drawn as buttons, over a plain page
-    PageControl1->setProperty("tabsAsButtons", true);
 
     TabSheet1 = new QWidget;
     TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
@@ -158,7 +148,7 @@ void TForm1::createControls()
 
     Label2 = new QLabel(QStringLiteral("加密内容"), GroupBox1);
     Label2->setObjectName(QStringLiteral("Label2"));
-    fitCaptionHeight(Label2, {16, 218, 48, LabelHeight});
+    fitCaptionHeight(Label2, {16, 218, 48, CaptionHeight});
 
     Memo1 = new QPlainTextEdit(GroupBox1);
     Memo1->setObjectName(QStringLiteral("Memo1"));
@@ -179,6 +169,8 @@ void TForm1::createControls()
 
     Label1 = new QLabel(QString::fromUtf8(MakerHost), TabSheet2);
     Label1->setObjectName(QStringLiteral("Label1"));
+    // The maker's address, drawn as the look draws addresses.
+    Label1->setForegroundRole(QPalette::Link);
     Label1->setFont(designFont(16));
     Label1->setWordWrap(true);
     Label1->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -204,13 +196,7 @@ QLineEdit* TForm1::addLabeledEdit(const QString& name, const QString& labelText,
     edit->setObjectName(name);
     edit->setGeometry(geometry);
 
-    // The caption sits just above its edit and names it for assistive technology.
-    auto* label = new QLabel(labelText, GroupBox1);
-    label->setObjectName(name + QStringLiteral("Label"));
-    label->setBuddy(edit);
-    fitCaptionHeight(label, {geometry.left(), geometry.top() - LabelHeight - LabelSpacing,
-                             qMax(label->sizeHint().width(), 1), LabelHeight});
-    edit->setAccessibleName(labelText);
+    addCaption(labelText, edit);
     return edit;
 }
 
@@ -274,7 +260,7 @@ void TForm1::addKeyboardAndAccessibility()
 void TForm1::FormCreate()
 {
     SoftCode = QStringLiteral("Vornell");
-    SoftTitle = QStringLiteral("Kestrune");
+    SoftTitle = QString::fromUtf8(ProgramTitle);
     setWindowTitle(SoftTitle + Edit_SoftVer->text());
     PageControl1->setTabText(PageControl1->indexOf(TabSheet1), SoftTitle);
 }

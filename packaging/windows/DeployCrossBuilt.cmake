@@ -6,7 +6,7 @@
 #
 # Plugins are loaded by name at run time, not imported, so they are named here: the Windows
 # platform plugin. The icon's bitmaps are PNG, which Qt Gui reads itself, the style is Fusion,
-# which Qt Widgets has built in; Qt's Chinese catalog is installed by app/CMakeLists.txt.
+# which Qt Widgets has built in; Qt's Chinese catalog is installed by packaging/CMakeLists.txt.
 
 find_program(KESTRUNE_MINGW_OBJDUMP NAMES x86_64-w64-mingw32-objdump REQUIRED)
 # Wine's copies of the Windows system DLLs tell which imports Windows itself provides.

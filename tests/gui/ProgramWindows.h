@@ -29,3 +29,5 @@ constexpr QPoint GenerateButton = onGroupBox(378, 29, 75, 25);
 constexpr QPoint PasswordEdit = GroupBoxOrigin + QPoint(16 + 30, 72 + 10);
 // The output pane, clear of its scroll bars.
 constexpr QPoint Pane = onGroupBox(16, 234, 437 - 20, 113 - 20);
+// Exit, on the form itself.
+constexpr QPoint ExitButton(367 + 75 / 2, 399 + 25 / 2);

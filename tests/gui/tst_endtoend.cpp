@@ -13,8 +13,6 @@ namespace {
 constexpr QPoint CopyPrivateKey = onGroupBox(378, 110, 75, 25); // Button7
 constexpr QPoint CopyPublicKey = onGroupBox(378, 150, 75, 25);  // Button5
 constexpr QPoint CopyPassword = onGroupBox(378, 190, 75, 25);   // Button6
-// Exit, on the form itself.
-constexpr QPoint ExitButton(367 + 75 / 2, 399 + 25 / 2);
 
 constexpr int WindowTimeoutMs = 30000;
 constexpr int BoxTimeoutMs = 15000;

@@ -15,8 +15,6 @@
 namespace {
 
 constexpr QSize DesignSize(474, 451);
-// Exit, on the form itself.
-constexpr QPoint ExitButton(367 + 75 / 2, 399 + 25 / 2);
 
 constexpr QPoint BrowseButton = GroupBoxOrigin + QPoint(297 + 75 / 2, 29 + 25 / 2);
 // Qt's own title for a file dialog that opens a file, in Chinese.

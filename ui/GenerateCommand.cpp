@@ -2,9 +2,10 @@
 
 #include "CapturedRun.h"
 #include "CommandLineCharset.h"
-#include "ExtractValues.h"
 #include "KeyToolCommand.h"
 #include "PaneOutput.h"
+#include "RunVerdict.h"
+#include "style/StyleColours.h"
 
 #include <QFileInfo>
 #include <QLineEdit>
@@ -20,9 +21,6 @@ const char EmptyPathMessage[] = "请先指定druid-xxxx.jar 文件路径";
 const char PipeFailedMessage[] = "Can not create pipe!";
 const char ProcessFailedMessage[] = "can not create process";
 
-// The tool's errors stand apart from its output in the pane.
-const QColor ErrorTextColour(0xb0, 0x00, 0x20);
-
 // A long value shows from its start, and a field never cuts a value short.
 void showValue(QLineEdit* field, const QString& value)
 {
@@ -30,15 +28,6 @@ void showValue(QLineEdit* field, const QString& value)
         field->setMaxLength(int(value.size()));
     field->setText(value);
     field->setCursorPosition(0);
-}
-
-bool isAscii(const QString& text)
-{
-    for (const QChar c : text) {
-        if (c.unicode() > 0x7f)
-            return false;
-    }
-    return true;
 }
 
 GenerateReport notRun(GenerateStatus status, const QString& detail)
@@ -175,54 +164,17 @@ void GenerateCommand::onEnded(RunOutcome outcome)
     emit done(failure);
 }
 
-GenerateReport GenerateCommand::judgeRun(ExtractedValues& values) const
-{
-    GenerateReport report;
-    if (m_outputLimitReached > 0) {
-        report.status = GenerateStatus::OutputTooLarge;
-        report.outputLimit = m_outputLimitReached;
-        return report;
-    }
-    if (m_crashed || m_exitCode != 0) {
-        // Whatever it printed before failing may be half a set (a password too long for the
-        // key comes after both keys were printed).
-        if (isPasswordTooLongError(m_errorOutput)) {
-            report.status = GenerateStatus::PasswordTooLong;
-        } else {
-            report.status = GenerateStatus::ToolFailed;
-            report.exitCode = m_crashed ? -1 : m_exitCode;
-            report.detail = firstErrorLine(m_errorOutput);
-        }
-        return report;
-    }
-
-    values = ExtractValues(m_standardOutput.text());
-    for (const auto& [value, marker] : {std::pair{&values.privateKey, PrivateKeyMarker},
-                                        std::pair{&values.publicKey, PublicKeyMarker},
-                                        std::pair{&values.password, PasswordMarker}}) {
-        if (!*value)
-            report.missing.append(QString::fromLatin1(marker));
-    }
-    if (!report.missing.isEmpty()) {
-        report.status = GenerateStatus::ValueMissing;
-        return report;
-    }
-    report.check =
-        verifyKeySet({*values.privateKey, *values.publicKey, *values.password}, m_password);
-    if (report.check != KeySetCheck::Verified) {
-        report.status = GenerateStatus::VerificationFailed;
-        return report;
-    }
-    report.status = GenerateStatus::Verified;
-    report.nonAsciiPassword = !isAscii(m_password);
-    return report;
-}
-
 void GenerateCommand::conclude()
 {
     m_finishing = false;
-    ExtractedValues values;
-    const GenerateReport result = judgeRun(values);
+    const RunVerdict verdict = judgeRun({.exitCode = m_exitCode,
+                                         .crashed = m_crashed,
+                                         .outputLimitReached = m_outputLimitReached,
+                                         .standardOutput = m_standardOutput.text(),
+                                         .errorOutput = m_errorOutput},
+                                        m_password);
+    const GenerateReport& result = verdict.report;
+    const ExtractedValues& values = verdict.values;
     if (result.status == GenerateStatus::Verified) {
         // Only a set that belongs together reaches the fields, and all of it at once.
         showValue(m_fields.privateKey, *values.privateKey);
@@ -246,7 +198,8 @@ void GenerateCommand::showErrorOutput(bool keepInView)
     const bool needsBreak = !document->lastBlock().text().isEmpty();
     const int firstErrorLine = document->blockCount() - 1 + (needsBreak ? 1 : 0);
     QTextCharFormat errorFormat;
-    errorFormat.setForeground(ErrorTextColour);
+    // The tool's errors stand apart from its output in the pane.
+    errorFormat.setForeground(StyleColours::sapphireKamri().colour(StyleColour::ErrorText));
     m_output->appendNow(needsBreak ? QLatin1Char('\n') + m_errorOutput : m_errorOutput,
                         errorFormat);
     m_errorOutput.clear();

@@ -125,9 +125,9 @@ SapphireKamriStyle::SapphireKamriStyle(const StyleColours& colours)
 {
 }
 
-QColor SapphireKamriStyle::colour(const char* name) const
+QColor SapphireKamriStyle::colour(StyleColour which) const
 {
-    return m_colours.colour(QString::fromLatin1(name));
+    return m_colours.colour(which);
 }
 
 QPalette SapphireKamriStyle::standardPalette() const
@@ -152,34 +152,38 @@ std::optional<QPalette> SapphireKamriStyle::paletteFor(const QWidget* widget) co
     };
     std::optional<Colours> look;
     if (is<QLabel>(widget)) {
-        QColor text = colour("text");
-        if (widget->objectName() == QLatin1String("Label1")) // the maker's address
-            text = colour("accent");
+        QColor text = colour(StyleColour::Text);
+        // A label drawn in the link role, as an address is, takes the accent.
+        if (widget->foregroundRole() == QPalette::Link)
+            text = colour(StyleColour::Accent);
         else if (hasAncestor(widget, &is<QMessageBox>))
-            text = colour("message-text");
+            text = colour(StyleColour::MessageText);
         else if (hasAncestor(widget, &is<QStatusBar>))
-            text = colour("on-accent");
+            text = colour(StyleColour::OnAccent);
         look = Colours{.text = text, .disabledText = text};
     }
     if (is<QPushButton>(widget))
-        look = Colours{.text = colour("on-accent"), .disabledText = colour("muted-text")};
+        look = Colours{.text = colour(StyleColour::OnAccent),
+                       .disabledText = colour(StyleColour::MutedText)};
     if (isField(widget) || is<QPlainTextEdit>(widget))
-        look = Colours{.text = colour("text"),
-                       .disabledText = colour("muted-text"),
+        look = Colours{.text = colour(StyleColour::Text),
+                       .disabledText = colour(StyleColour::MutedText),
                        .backgroundRole = QPalette::Base,
-                       .background = colour("field"),
-                       .disabledBackground = colour("page"),
+                       .background = colour(StyleColour::Field),
+                       .disabledBackground = colour(StyleColour::Page),
                        .selection = true};
     if (is<QGroupBox>(widget))
-        look = Colours{.text = colour("text"), .disabledText = colour("text")};
+        look =
+            Colours{.text = colour(StyleColour::Text), .disabledText = colour(StyleColour::Text)};
     if (is<QStatusBar>(widget))
-        look = Colours{.text = colour("on-accent"), .disabledText = colour("on-accent")};
+        look = Colours{.text = colour(StyleColour::OnAccent),
+                       .disabledText = colour(StyleColour::OnAccent)};
     if (isToolTip(widget))
-        look = Colours{.text = colour("on-accent"),
-                       .disabledText = colour("on-accent"),
+        look = Colours{.text = colour(StyleColour::OnAccent),
+                       .disabledText = colour(StyleColour::OnAccent),
                        .backgroundRole = QPalette::ToolTipBase,
-                       .background = colour("accent"),
-                       .disabledBackground = colour("accent")};
+                       .background = colour(StyleColour::Accent),
+                       .disabledBackground = colour(StyleColour::Accent)};
     const bool window = widget->isWindow();
     if (!look && !window)
         return std::nullopt;
@@ -216,8 +220,8 @@ std::optional<QPalette> SapphireKamriStyle::paletteFor(const QWidget* widget) co
                              disabled ? look->disabledBackground : look->background);
         }
         if (look->selection) {
-            palette.setColor(group, QPalette::Highlight, colour("selection"));
-            palette.setColor(group, QPalette::HighlightedText, colour("on-accent"));
+            palette.setColor(group, QPalette::Highlight, colour(StyleColour::Selection));
+            palette.setColor(group, QPalette::HighlightedText, colour(StyleColour::OnAccent));
         }
     }
     return palette;
@@ -255,22 +259,22 @@ void SapphireKamriStyle::drawPushButton(const QStyleOption* option, QPainter* pa
 {
     QBrush background;
     if (!isEnabled(option)) {
-        background = colour("tab");
+        background = colour(StyleColour::Tab);
     } else if (option->state.testFlag(State_Sunken)) {
-        background = colour("accent-deep");
+        background = colour(StyleColour::AccentDeep);
     } else {
         const bool hovered = option->state.testFlag(State_MouseOver);
         // Lighter at the top, across the space inside the border.
         const QRect inside = option->rect.marginsRemoved(even(BorderWidth));
         QLinearGradient gradient(inside.topLeft(), inside.bottomLeft() + QPoint(0, 1));
-        gradient.setColorAt(0, colour(hovered ? "hover-top" : "accent-top"));
-        gradient.setColorAt(1, colour(hovered ? "hover" : "accent"));
+        gradient.setColorAt(0, colour(hovered ? StyleColour::HoverTop : StyleColour::AccentTop));
+        gradient.setColorAt(1, colour(hovered ? StyleColour::Hover : StyleColour::Accent));
         background = gradient;
     }
-    QColor border = colour(isEnabled(option) ? "accent-deep" : "group-border");
+    QColor border = colour(isEnabled(option) ? StyleColour::AccentDeep : StyleColour::GroupBorder);
     int borderWidth = BorderWidth;
     if (hasFocus(option)) {
-        border = colour("focus");
+        border = colour(StyleColour::Focus);
         borderWidth = FocusWidth;
     }
     drawBox(painter, option->rect, ButtonRadius, borderWidth, border, background);
@@ -278,21 +282,21 @@ void SapphireKamriStyle::drawPushButton(const QStyleOption* option, QPainter* pa
 
 void SapphireKamriStyle::drawField(const QStyleOption* option, QPainter* painter) const
 {
-    const QColor border = colour(hasFocus(option) ? "accent" : "field-border");
-    const QColor background = colour(isEnabled(option) ? "field" : "page");
+    const QColor border = colour(hasFocus(option) ? StyleColour::Accent : StyleColour::FieldBorder);
+    const QColor background = colour(isEnabled(option) ? StyleColour::Field : StyleColour::Page);
     drawBox(painter, option->rect, FieldRadius, BorderWidth, border, background);
 }
 
 void SapphireKamriStyle::drawTab(const QStyleOption* option, QPainter* painter) const
 {
     const bool selected = option->state.testFlag(State_Selected);
-    QColor background = colour(selected ? "accent" : "tab");
+    QColor background = colour(selected ? StyleColour::Accent : StyleColour::Tab);
     if (!selected && option->state.testFlag(State_MouseOver))
-        background = colour("tab-hover");
-    QColor border = colour(selected ? "accent-deep" : "field-border");
+        background = colour(StyleColour::TabHover);
+    QColor border = colour(selected ? StyleColour::AccentDeep : StyleColour::FieldBorder);
     int borderWidth = BorderWidth;
     if (hasFocus(option)) {
-        border = colour("focus");
+        border = colour(StyleColour::Focus);
         borderWidth = FocusWidth;
     }
     drawBox(painter, option->rect.marginsRemoved(TabMargins), TabRadius, borderWidth, border,
@@ -309,24 +313,27 @@ void SapphireKamriStyle::drawPrimitive(PrimitiveElement element, const QStyleOpt
         break;
     case PE_FrameTabWidget:
         if (is<QTabWidget>(widget)) {
-            return drawBox(painter, option->rect, 0, BorderWidth, colour("group-border"),
-                           colour("page"));
+            return drawBox(painter, option->rect, 0, BorderWidth, colour(StyleColour::GroupBorder),
+                           colour(StyleColour::Page));
         }
         break;
     case PE_PanelStatusBar:
         if (is<QStatusBar>(widget))
-            return painter->fillRect(option->rect, colour("accent"));
+            return painter->fillRect(option->rect, colour(StyleColour::Accent));
         break;
     case PE_PanelScrollAreaCorner:
         // Between the scroll bars of a field: the field's colour.
         if (is<QPlainTextEdit>(widget)) {
             QStyleOption corner(*option);
-            corner.palette.setColor(QPalette::Window, colour(isEnabled(option) ? "field" : "page"));
+            corner.palette.setColor(
+                QPalette::Window,
+                colour(isEnabled(option) ? StyleColour::Field : StyleColour::Page));
             return QProxyStyle::drawPrimitive(element, &corner, painter, widget);
         }
         break;
     case PE_PanelTipLabel:
-        return drawBox(painter, option->rect, 0, BorderWidth, colour("ink"), colour("accent"));
+        return drawBox(painter, option->rect, 0, BorderWidth, colour(StyleColour::Ink),
+                       colour(StyleColour::Accent));
     default:
         break;
     }
@@ -362,15 +369,17 @@ void SapphireKamriStyle::drawControl(ControlElement element, const QStyleOption*
         if (is<QPushButton>(widget)) {
             if (const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option)) {
                 QStyleOptionButton label(*button);
-                label.palette.setColor(QPalette::ButtonText,
-                                       colour(isEnabled(option) ? "on-accent" : "muted-text"));
+                label.palette.setColor(
+                    QPalette::ButtonText,
+                    colour(isEnabled(option) ? StyleColour::OnAccent : StyleColour::MutedText));
                 return QProxyStyle::drawControl(element, &label, painter, widget);
             }
         }
         break;
     case CE_ShapedFrame:
         if (is<QPlainTextEdit>(widget)) {
-            const QColor border = colour(hasFocus(option) ? "accent" : "field-border");
+            const QColor border =
+                colour(hasFocus(option) ? StyleColour::Accent : StyleColour::FieldBorder);
             return drawBox(painter, option->rect, FieldRadius, BorderWidth, border, Qt::NoBrush);
         }
         break;
@@ -385,7 +394,8 @@ void SapphireKamriStyle::drawControl(ControlElement element, const QStyleOption*
                 QStyleOptionTab label(*tab);
                 label.rect = tabContents(tab->rect);
                 const QColor text =
-                    colour(tab->state.testFlag(State_Selected) ? "on-accent" : "accent");
+                    colour(tab->state.testFlag(State_Selected) ? StyleColour::OnAccent
+                                                               : StyleColour::Accent);
                 // Qt draws a tab's text in the tab bar's foreground role.
                 label.palette.setColor(widget->foregroundRole(), text);
                 return QProxyStyle::drawControl(element, &label, painter, widget);
@@ -412,8 +422,8 @@ void SapphireKamriStyle::drawComplexControl(ComplexControl control,
                         .united(subControlRect(control, option, SC_GroupBoxCheckBox, widget));
                 frame.setTop(title.bottom() + 1);
             }
-            drawBox(painter, frame, GroupRadius, BorderWidth, colour("group-border"),
-                    colour("page"));
+            drawBox(painter, frame, GroupRadius, BorderWidth, colour(StyleColour::GroupBorder),
+                    colour(StyleColour::Page));
             QStyleOptionGroupBox rest(*group);
             rest.subControls &= ~SC_GroupBoxFrame;
             return QProxyStyle::drawComplexControl(control, &rest, painter, widget);

@@ -39,7 +39,7 @@ public:
                          SubControl subControl, const QWidget* widget) const override;
 
 private:
-    QColor colour(const char* name) const;
+    QColor colour(StyleColour which) const;
     // The colours the look gives this kind of widget, over what it has; nothing for others.
     std::optional<QPalette> paletteFor(const QWidget* widget) const;
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "ExtractValues.h"
 #include "GenerateReport.h"
 #include "MarkedLines.h"
 #include "RunOutcome.h"
@@ -65,8 +64,6 @@ private:
     void dropRun();
     void onEnded(RunOutcome outcome);
     void conclude();
-    // How the run went; the values it printed, when there were any to read.
-    GenerateReport judgeRun(ExtractedValues& values) const;
     void endWithoutRun(const GenerateReport& report, bool wasRunning);
     void showErrorOutput(bool keepInView);
     void report(const GenerateReport& report);
