@@ -1,8 +1,5 @@
 #include "RunningCopy.h"
 
-// Windows has its own way; RunningCopyWindows.cpp stands in there.
-#ifndef Q_OS_WIN
-
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -245,5 +242,3 @@ void RunningCopy::askToComeForward(const QString& folder, const QString& name)
     }
     ::close(fd);
 }
-
-#endif

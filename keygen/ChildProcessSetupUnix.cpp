@@ -1,0 +1,57 @@
+#include "ChildProcessSetup.h"
+
+#include "Utf8Locale.h"
+
+#include <QProcessEnvironment>
+
+#include <cerrno>
+#include <unistd.h>
+
+#ifdef Q_OS_LINUX
+#include <csignal>
+#include <sys/prctl.h>
+#endif
+
+void prepareChildProcess(QProcess& process, const KeyToolCommand& command)
+{
+    process.setProgram(command.program);
+    process.setArguments(command.arguments);
+
+    // Java decodes its arguments, the jar path and the password, in the charset of the
+    // locale it runs in: under LC_ALL=C, or with no locale set, a Chinese password would
+    // arrive as replacement characters. Only the locale is changed.
+    if (const QByteArray locale = utf8LocaleName(); !locale.isEmpty()) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("LC_ALL"), QString::fromLatin1(locale));
+        process.setProcessEnvironment(environment);
+    }
+
+#ifdef Q_OS_LINUX
+    // The key tool dies with this program, whatever ends it (even SIGKILL), rather than go on
+    // under init with the password on its command line. The signal follows the thread that
+    // started the child, which is the main thread. A parent that is already gone when the
+    // child gets here is noticed by the changed parent id.
+    const pid_t parent = ::getpid();
+    process.setChildProcessModifier([parent] {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent)
+            ::_exit(127);
+    });
+#endif
+}
+
+RunOutcome startFailureOutcome(const QProcess& process)
+{
+    Q_UNUSED(process);
+    // A program that cannot be run (missing, not executable, not a program, a bad #! line)
+    // is reported by the forked child, while the descriptors stay free. A start that failed
+    // for want of descriptors is reported at once, with the table still full: then there is
+    // no room for a pipe now either.
+    int probe[2];
+    if (::pipe(probe) == 0) {
+        ::close(probe[0]);
+        ::close(probe[1]);
+        return RunOutcome::ProcessFailed;
+    }
+    return errno == EMFILE || errno == ENFILE ? RunOutcome::PipeFailed : RunOutcome::ProcessFailed;
+}
