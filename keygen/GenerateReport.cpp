@@ -11,6 +11,8 @@ QString checkText(KeySetCheck check)
         return QStringLiteral("privateKey 不是有效的 Base64 编码 PKCS#8 RSA 私钥");
     case KeySetCheck::PublicKeyMalformed:
         return QStringLiteral("publicKey 不是有效的 Base64 编码 X.509 RSA 公钥");
+    case KeySetCheck::PoolRejectsKey:
+        return QStringLiteral("密钥不合 JDK 的 RSA 规则，连接池会拒绝");
     case KeySetCheck::CipherMalformed:
         return QStringLiteral("password 不是与公钥等长的 Base64 密文");
     case KeySetCheck::CipherDoesNotDecrypt:
