@@ -6,6 +6,7 @@
 #include "KeyToolCommand.h"
 #include "PaneOutput.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -90,6 +91,13 @@ void GenerateCommand::start()
         endWithoutRun(notRun(GenerateStatus::PathNotAFile, jarPath), wasRunning);
         return;
     }
+    // Java splits the class path at the separator: "/a:b/druid.jar" would run "/a", if that
+    // exists, and hand it the password.
+    if (jarPath.contains(QDir::listSeparator())) {
+        endWithoutRun(notRun(GenerateStatus::PathHasSeparator, jarPath), wasRunning);
+        m_showMessage(pathSeparatorMessage());
+        return;
+    }
     if (!commandLineCarries(m_password)) {
         endWithoutRun(notRun(GenerateStatus::ArgumentNotCarried, QStringLiteral("密码")),
                       wasRunning);
@@ -103,6 +111,7 @@ void GenerateCommand::start()
 
     const KeyToolCommand command = BuildCommandLine(jarPath, m_password);
     m_javaMissing = command.program.isEmpty();
+    m_passwordVisible = command.passwordVisibleToOthers;
     m_run.reset(new CapturedRun(this));
     connect(m_run.get(), &CapturedRun::ended, this, &GenerateCommand::onEnded);
     m_run->RunCaptured(command, [this](const QString& chunk) {
@@ -222,7 +231,8 @@ void GenerateCommand::conclude()
 {
     m_finishing = false;
     ExtractedValues values;
-    const GenerateReport result = judgeRun(values);
+    GenerateReport result = judgeRun(values);
+    result.passwordWasVisible = m_passwordVisible;
     if (result.status == GenerateStatus::Verified) {
         // Only a set that belongs together reaches the fields, and all of it at once.
         showValue(m_fields.privateKey, *values.privateKey);

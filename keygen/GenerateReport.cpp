@@ -1,5 +1,7 @@
 #include "GenerateReport.h"
 
+#include <QDir>
+
 namespace {
 
 QString checkText(KeySetCheck check)
@@ -25,9 +27,7 @@ QString checkText(KeySetCheck check)
     return {};
 }
 
-} // namespace
-
-QString statusText(const GenerateReport& report)
+QString outcomeText(const GenerateReport& report)
 {
     switch (report.status) {
     case GenerateStatus::Verified:
@@ -65,8 +65,29 @@ QString statusText(const GenerateReport& report)
             .arg(report.missing.join(QStringLiteral("、")));
     case GenerateStatus::VerificationFailed:
         return QStringLiteral("校验失败：%1；三个值未改变").arg(checkText(report.check));
+    case GenerateStatus::PathHasSeparator:
+        return QStringLiteral("未运行：jar 路径含有“%1”，Java 会从此处拆开路径")
+            .arg(QDir::listSeparator());
     }
     return {};
+}
+
+} // namespace
+
+QString statusText(const GenerateReport& report)
+{
+    const QString text = outcomeText(report);
+    if (!report.passwordWasVisible)
+        return text;
+    // Java 8 reads no argument file: the password was on the command line.
+    return QStringLiteral("%1。注意：Java 8 运行期间密码对本机其他用户可见").arg(text);
+}
+
+QString pathSeparatorMessage()
+{
+    return QStringLiteral("jar 路径中含有“%1”，Java 会把它当作多个路径分开，可能运行别的 jar。"
+                          "请把 jar 移到路径中没有“%1”的文件夹后重试。")
+        .arg(QDir::listSeparator());
 }
 
 QString runningStatusText(int elapsedSeconds)

@@ -64,7 +64,12 @@ void TestKeyToolCommand::buildsArgumentVector()
     // The JVM's options first, the first of them the one that lets any JVM skip the rest;
     // then exactly the class path, the class and the password, last.
     const QStringList jvmOptions{"-XX:+IgnoreUnrecognizedVMOptions", "-XX:-UsePerfData",
-                                 "-XX:ErrorFile=hs_err_pid%p.log", "-XX:-CreateCoredumpOnCrash"};
+#ifdef Q_OS_WIN
+                                 "-XX:ErrorFile=NUL",
+#else
+                                 "-XX:ErrorFile=/dev/null",
+#endif
+                                 "-XX:-CreateCoredumpOnCrash", "-XX:+DisableAttachMechanism"};
     QCOMPARE(command.arguments,
              jvmOptions +
                  QStringList({"-cp", expectedJar, "com.alibaba.druid.filter.config.ConfigTools"}) +
