@@ -1,8 +1,12 @@
 #include "RunningCopy.h"
 
+#include "PrivateFolder.h"
+
+#include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSocketNotifier>
 #include <QThread>
 #include <QTimer>
@@ -33,11 +37,6 @@ constexpr int AskTimeoutMs = 1000;
 constexpr int RetryIntervalMs = 50;
 constexpr int Backlog = 8;
 
-QString socketPath(const QString& folder, const QString& name)
-{
-    return QDir(folder).filePath(name + QStringLiteral(".socket"));
-}
-
 // The socket's address, or nothing when the path is too long for one.
 std::optional<sockaddr_un> addressOf(const QString& path)
 {
@@ -48,6 +47,33 @@ std::optional<sockaddr_un> addressOf(const QString& path)
         return std::nullopt;
     std::memcpy(address.sun_path, encoded.constData(), size_t(encoded.size()));
     return address;
+}
+
+// "<name>.socket" beside the lock; where that path is too long for a socket's address (about
+// 100 bytes), a short name made from the name, the same in every copy.
+QString socketPath(const QString& folder, const QString& name)
+{
+    const QString path = QDir(folder).filePath(name + QStringLiteral(".socket"));
+    if (addressOf(path))
+        return path;
+    const QByteArray hash =
+        QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Sha256).toHex().left(8);
+    return QDir(folder).filePath(QString::fromLatin1(hash) + QStringLiteral(".s"));
+}
+
+// Whether the other end of a connection runs as this user.
+bool peerIsUser(int fd)
+{
+#if defined(SO_PEERCRED)
+    ucred credentials{};
+    socklen_t size = sizeof credentials;
+    return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &size) == 0 &&
+           size == sizeof credentials && credentials.uid == ::geteuid();
+#else
+    uid_t uid = 0;
+    gid_t gid = 0;
+    return ::getpeereid(fd, &uid, &gid) == 0 && uid == ::geteuid();
+#endif
 }
 
 // A non-blocking descriptor that no child process inherits; -1 on failure (closed then).
@@ -196,6 +222,11 @@ void RunningCopy::acceptConnections()
         const int fd = prepared(::accept(m_listening, nullptr, nullptr));
         if (fd < 0)
             return; // none left, or this one could not be set up
+        // Only this user's own later copies may ask.
+        if (!peerIsUser(fd)) {
+            ::close(fd);
+            continue;
+        }
         new Connection(fd, this);
     }
 }
@@ -208,7 +239,8 @@ void RunningCopy::comeForward()
 
 void RunningCopy::askToComeForward(const QString& folder, const QString& name)
 {
-    const std::optional<sockaddr_un> address = addressOf(socketPath(folder, name));
+    const QString path = socketPath(folder, name);
+    const std::optional<sockaddr_un> address = addressOf(path);
     if (!address)
         return;
     const QDeadlineTimer deadline(AskTimeoutMs);
@@ -216,6 +248,9 @@ void RunningCopy::askToComeForward(const QString& folder, const QString& name)
     for (;;) {
         // Non-blocking: a running copy that is too busy to take the call must not hold this
         // one past its deadline.
+        // A socket someone else put here is not the running copy's: never talk to it.
+        if (QFileInfo::exists(path) && !isOwnedByUser(path))
+            return;
         fd = prepared(::socket(AF_UNIX, SOCK_STREAM, 0));
         if (fd < 0)
             return;
@@ -229,6 +264,11 @@ void RunningCopy::askToComeForward(const QString& folder, const QString& name)
         if (!mayComeUp || deadline.hasExpired())
             return;
         QThread::msleep(RetryIntervalMs);
+    }
+    // And the one listening must be this user's own copy.
+    if (!peerIsUser(fd)) {
+        ::close(fd);
+        return;
     }
     // The answer says only that the request arrived; the window may still be on its way up.
     if (sendAll(fd, Request, sizeof Request - 1)) {
