@@ -2,7 +2,6 @@
 
 #include "PrivateFolder.h"
 
-#include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -38,9 +37,8 @@ constexpr int RetryIntervalMs = 50;
 constexpr int Backlog = 8;
 
 // The socket's address, or nothing when the path is too long for one.
-std::optional<sockaddr_un> addressOf(const QString& path)
+std::optional<sockaddr_un> addressOf(const QByteArray& encoded)
 {
-    const QByteArray encoded = QFile::encodeName(path);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     if (encoded.isEmpty() || encoded.size() >= qsizetype(sizeof address.sun_path))
@@ -49,17 +47,48 @@ std::optional<sockaddr_un> addressOf(const QString& path)
     return address;
 }
 
-// "<name>.socket" beside the lock; where that path is too long for a socket's address (about
-// 100 bytes), a short name made from the name, the same in every copy.
-QString socketPath(const QString& folder, const QString& name)
+// Where the socket is, "<folder>/<name>.socket", and the address that reaches it. A socket's
+// address holds about 100 bytes; for a folder deeper than that, the address names the folder
+// through a descriptor of it (Linux: /proc/self/fd/N/...), held open meanwhile, so that a later
+// copy always reaches the running one.
+class SocketPlace
 {
-    const QString path = QDir(folder).filePath(name + QStringLiteral(".socket"));
-    if (addressOf(path))
-        return path;
-    const QByteArray hash =
-        QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Sha256).toHex().left(8);
-    return QDir(folder).filePath(QString::fromLatin1(hash) + QStringLiteral(".s"));
-}
+public:
+    SocketPlace(const QString& folder, const QString& name)
+        : m_path(QFile::encodeName(QDir(folder).filePath(name + QStringLiteral(".socket"))))
+    {
+        m_address = addressOf(m_path);
+#ifdef Q_OS_LINUX
+        if (m_address)
+            return;
+        m_folder = ::open(QFile::encodeName(folder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (m_folder >= 0)
+            m_address = addressOf("/proc/self/fd/" + QByteArray::number(m_folder) + '/' +
+                                  QFile::encodeName(name) + ".socket");
+#endif
+    }
+    ~SocketPlace()
+    {
+        if (m_folder >= 0)
+            ::close(m_folder);
+    }
+    SocketPlace(const SocketPlace&) = delete;
+    SocketPlace& operator=(const SocketPlace&) = delete;
+
+    const QByteArray& path() const
+    {
+        return m_path;
+    }
+    const std::optional<sockaddr_un>& address() const
+    {
+        return m_address;
+    }
+
+private:
+    QByteArray m_path;
+    std::optional<sockaddr_un> m_address;
+    int m_folder = -1;
+};
 
 // Whether the other end of a connection runs as this user.
 bool peerIsUser(int fd)
@@ -188,22 +217,22 @@ RunningCopy::RunningCopy(const QString& folder, const QString& name, QWidget* wi
                          QObject* parent)
     : QObject(parent), m_window(window)
 {
-    const QString path = socketPath(folder, name);
-    const std::optional<sockaddr_un> address = addressOf(path);
+    const SocketPlace place(folder, name);
+    const std::optional<sockaddr_un>& address = place.address();
     if (!address)
         return;
     const int fd = prepared(::socket(AF_UNIX, SOCK_STREAM, 0));
     if (fd < 0)
         return;
     // Only a dead copy can have left a socket here: the live one would hold the lock.
-    ::unlink(address->sun_path);
+    ::unlink(place.path().constData());
     if (::bind(fd, reinterpret_cast<const sockaddr*>(&*address), sizeof *address) != 0 ||
-        ::chmod(address->sun_path, S_IRUSR | S_IWUSR) != 0 || ::listen(fd, Backlog) != 0) {
+        ::chmod(place.path().constData(), S_IRUSR | S_IWUSR) != 0 || ::listen(fd, Backlog) != 0) {
         ::close(fd);
         return;
     }
     m_listening = fd;
-    m_path = QFile::encodeName(path);
+    m_path = place.path();
     auto* incoming = new QSocketNotifier(fd, QSocketNotifier::Read, this);
     connect(incoming, &QSocketNotifier::activated, this, &RunningCopy::acceptConnections);
 }
@@ -239,8 +268,9 @@ void RunningCopy::comeForward()
 
 void RunningCopy::askToComeForward(const QString& folder, const QString& name)
 {
-    const QString path = socketPath(folder, name);
-    const std::optional<sockaddr_un> address = addressOf(path);
+    const SocketPlace place(folder, name);
+    const QString path = QFile::decodeName(place.path());
+    const std::optional<sockaddr_un>& address = place.address();
     if (!address)
         return;
     const QDeadlineTimer deadline(AskTimeoutMs);
