@@ -1,5 +1,7 @@
 #include "SingleInstanceGuard.h"
 
+#include "PrivateFolder.h"
+
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
@@ -71,6 +73,11 @@ SingleInstanceGuard::Result SingleInstanceGuard::acquire()
             problems.append(QStringLiteral("%1 cannot be made").arg(folder));
             continue;
         }
+        // Another user able to write here could hold the lock first, or listen in our place.
+        if (QString why; !isPrivateFolder(folder, &why)) {
+            problems.append(why);
+            continue;
+        }
         for (int attempt = 0; attempt < NamesPerFolder; ++attempt) {
             const QString path = QDir(folder).filePath(lockName(m_name, attempt));
             switch (tryLock(path)) {
@@ -118,7 +125,8 @@ SingleInstanceGuard::Attempt SingleInstanceGuard::tryLock(const QString& path)
     if (fd < 0)
         return Attempt::Unusable;
     struct stat status = {};
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    // Someone else's file (root's, say) would let them keep every copy from starting.
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_uid != ::geteuid()) {
         ::close(fd);
         errno = EEXIST;
         return Attempt::Unusable;

@@ -9,8 +9,9 @@
 // and drops when it dies, however it dies. What the file holds, how old it is and whether
 // it was left behind never matter. Whatever else sits where the lock file belongs (a
 // folder, a symlink, a pipe) is stepped around: the next of a few fixed names is used, the
-// same for every copy. The lock lives in the user's runtime folder, or in the user's cache
-// folder when that one cannot be used.
+// same for every copy, and so is a lock file of another user. The lock lives in the user's
+// runtime folder, or in the user's cache folder when that one cannot be used; a folder is used
+// only when it is the user's own and no one else can write to it.
 //
 // The lock's folder is also where a later copy could reach the running one.
 class SingleInstanceGuard

@@ -6,5 +6,5 @@
 // C.UTF-8 by itself in that case; this does the same for earlier Qt. Only the character
 // classification changes; messages, numbers and collation stay as the user set them.
 // Call it after the application object exists (Qt reads the locale while it is built) and
-// before the first window is shown. Does nothing outside Unix.
+// before the first window is shown. Does nothing on Windows (TextLocaleWindows.cpp).
 void useUtf8CharacterTypes();

@@ -39,7 +39,11 @@ void CapturedRun::RunCaptured(const KeyToolCommand& command, ChunkSink onChunk)
             this, [this] { finish(RunOutcome::ProcessFailed); }, Qt::QueuedConnection);
         return;
     }
-    prepareChildProcess(m_process, command);
+    if (!prepareChildProcess(m_process, command)) {
+        QMetaObject::invokeMethod(
+            this, [this] { finish(RunOutcome::PipeFailed); }, Qt::QueuedConnection);
+        return;
+    }
     m_process.setWorkingDirectory(m_workingFolder.path());
     m_process.start(QIODevice::ReadOnly);
 }

@@ -1,26 +1,22 @@
 #pragma once
 
-#include <QByteArray>
-
 #include "KeyToolCommand.h"
 #include "RunOutcome.h"
 
 #include <QProcess>
 
-// The platform-specific part of starting the key tool, kept in this one place.
+// The platform-specific part of starting the key tool: ChildProcessSetupUnix.cpp and
+// ChildProcessSetupWindows.cpp, one of which CMake builds.
 
 // Sets program and arguments so that each argument reaches the child whole, keeps the child
 // without a console window on Windows, gives it a UTF-8 locale on Unix, and ties its life to
 // this program's: on Linux it is killed when this program ends, on Windows it is held in a
 // job that the system closes when this program ends. (On macOS an orderly end stops it.)
-void prepareChildProcess(QProcess& process, const KeyToolCommand& command);
+// When the command asks for an argument file, its arguments are written into a pipe that
+// only the child inherits. False when that pipe could not be made or filled; the process is
+// then not to be started.
+bool prepareChildProcess(QProcess& process, const KeyToolCommand& command);
 
 // Tells a start that failed for want of pipes (file descriptors or handles exhausted)
 // from a program that could not be started.
 RunOutcome startFailureOutcome(const QProcess& process);
-
-#ifdef Q_OS_UNIX
-// The first installed UTF-8 locale: the neutral C.UTF-8, the one the user has chosen, then the
-// common English one. Empty when there is none.
-QByteArray utf8LocaleName();
-#endif

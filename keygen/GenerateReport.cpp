@@ -2,6 +2,8 @@
 
 #include "KeyToolErrors.h"
 
+#include <QDir>
+
 namespace {
 
 QString checkText(KeySetCheck check)
@@ -13,6 +15,8 @@ QString checkText(KeySetCheck check)
         return QStringLiteral("privateKey 不是有效的 Base64 编码 PKCS#8 RSA 私钥");
     case KeySetCheck::PublicKeyMalformed:
         return QStringLiteral("publicKey 不是有效的 Base64 编码 X.509 RSA 公钥");
+    case KeySetCheck::PoolRejectsKey:
+        return QStringLiteral("密钥不合 JDK 的 RSA 规则，连接池会拒绝");
     case KeySetCheck::CipherMalformed:
         return QStringLiteral("password 不是与公钥等长的 Base64 密文");
     case KeySetCheck::CipherDoesNotDecrypt:
@@ -25,9 +29,7 @@ QString checkText(KeySetCheck check)
     return {};
 }
 
-} // namespace
-
-QString statusText(const GenerateReport& report)
+QString outcomeText(const GenerateReport& report)
 {
     switch (report.status) {
     case GenerateStatus::Verified:
@@ -66,8 +68,29 @@ QString statusText(const GenerateReport& report)
             .arg(report.missing.join(QStringLiteral("、")));
     case GenerateStatus::VerificationFailed:
         return QStringLiteral("校验失败：%1；三个值未改变").arg(checkText(report.check));
+    case GenerateStatus::PathHasSeparator:
+        return QStringLiteral("未运行：jar 路径含有“%1”，Java 会从此处拆开路径")
+            .arg(QDir::listSeparator());
     }
     return {};
+}
+
+} // namespace
+
+QString statusText(const GenerateReport& report)
+{
+    const QString text = outcomeText(report);
+    if (!report.passwordWasVisible)
+        return text;
+    // Java 8 reads no argument file: the password was on the command line.
+    return QStringLiteral("%1。注意：Java 8 运行期间密码对本机其他用户可见").arg(text);
+}
+
+QString pathSeparatorMessage()
+{
+    return QStringLiteral("jar 路径中含有“%1”，Java 会把它当作多个路径分开，可能运行别的 jar。"
+                          "请把 jar 移到路径中没有“%1”的文件夹后重试。")
+        .arg(QDir::listSeparator());
 }
 
 QString runningStatusText(int elapsedSeconds)

@@ -19,6 +19,7 @@ enum class GenerateStatus
     OutputTooLarge,     // the tool wrote more than a run keeps and was stopped
     ValueMissing,       // the tool's output lacks one or more of the three values
     VerificationFailed, // the values do not form a consistent set for the password
+    PathHasSeparator,   // the jar path holds the class path separator; not started
 };
 
 struct GenerateReport
@@ -30,10 +31,15 @@ struct GenerateReport
     QString detail;                // ToolFailed: first line of the errors; PathNotAFile: the path
     QStringList missing;           // ValueMissing: the markers not found
     bool nonAsciiPassword = false; // Verified: the pool's JVM must decode it as UTF-8
+    // The tool ran with the password on its command line (Java 8 on Unix).
+    bool passwordWasVisible = false;
 };
 
 // The status bar's text for a finished press.
 QString statusText(const GenerateReport& report);
+
+// The message box for a jar path that Java would split at the class path separator.
+QString pathSeparatorMessage();
 
 // The status bar's text while the tool runs.
 QString runningStatusText(int elapsedSeconds);

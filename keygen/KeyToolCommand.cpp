@@ -1,5 +1,7 @@
 #include "KeyToolCommand.h"
 
+#include "JavaLauncherVersion.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -39,5 +41,10 @@ KeyToolCommand BuildCommandLine(const QString& jarPath, const QString& password,
          QString::fromLatin1(KeyToolClass)};
     if (!password.isEmpty())
         command.arguments.append(password);
+#ifndef Q_OS_WIN
+    command.argumentsInFile = !javaLauncher.isEmpty() && launcherReadsArgumentFiles(javaLauncher);
+    command.passwordVisibleToOthers =
+        !javaLauncher.isEmpty() && !command.argumentsInFile && !password.isEmpty();
+#endif
     return command;
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # What can be checked of the Windows build on Debian, where there is no Qt for Windows:
-#  - every source compiles for Windows with MinGW-w64 (syntax and warnings only, against the
-#    system's Qt headers), so the Windows-only branches are never left uncompiled;
+#  - every source a Windows build compiles (the list CMake writes when it configures, with the
+#    Windows half of each platform pair) compiles with MinGW-w64 (syntax and warnings only,
+#    against the system's Qt headers), so the Windows-only code is never left uncompiled;
 #  - the resource script (icon and version) compiles with windres.
 # Linking, windeployqt and running the program need Windows and a Qt for Windows; see README.
 set -euo pipefail
@@ -9,9 +10,14 @@ cd "$(dirname "$0")/.."
 
 bash scripts/setup-debian.sh --windows-sources
 
-# Configuring makes the generated headers and the resource script; nothing is built.
+# Configuring makes the generated headers, the resource script and the lists of the sources
+# and include folders of a Windows build; nothing is built.
 build=build-windows-check
 cmake -S . -B "$build" -DKESTRUNE_BUILD_TESTS=OFF >/dev/null
+mapfile -t sources <"$build/windows-sources.txt"
+[ "${#sources[@]}" -gt 1 ] || { echo "check-windows-sources: CMake listed no sources" >&2; exit 1; }
+includes=()
+while read -r folder; do [ -n "$folder" ] && includes+=("-I$folder"); done <"$build/windows-includes.txt"
 
 multiarch=/usr/include/$(dpkg-architecture -qDEB_HOST_MULTIARCH)
 qt=$multiarch/qt6
@@ -20,11 +26,12 @@ openssl="$build/openssl-headers"
 rm -rf "$openssl" && mkdir -p "$openssl/openssl"
 cp /usr/include/openssl/*.h "$multiarch"/openssl/*.h "$openssl/openssl/"
 status=0
-for source in keygen/*.cpp ui/*.cpp ui/style/*.cpp app/*.cpp; do
+for source in "${sources[@]}"; do
+  [ -n "$source" ] || continue
   # -Wno-attributes: the Linux headers' export markers do not match a Windows Qt's.
   if ! x86_64-w64-mingw32-g++-posix -std=c++20 -fsyntax-only -Wall -Wextra -Werror -Wno-attributes \
     -DUNICODE -D_UNICODE -I"$qt" -I"$qt/QtCore" -I"$qt/QtGui" -I"$qt/QtWidgets" -isystem "$openssl" \
-    -Ikeygen -Iui -Iapp -I"$build/keygen" -I"$build/ui" "$source"; then
+    "${includes[@]}" "$source"; then
     echo "check-windows-sources: $source does not compile for Windows" >&2
     status=1
   fi

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -47,10 +48,17 @@ private slots:
     void passwordTooLongKeepsItsErrorInView();
     void pathMustNameAFile_data();
     void pathMustNameAFile();
+    void pathWithSeparatorIsRefused();
+#ifdef Q_OS_LINUX
+    void passwordStaysOffTheCommandLine_data();
+    void passwordStaysOffTheCommandLine();
+#endif
     void configurationFollowsTheLatestSet();
     void argumentsReachTheToolExactly_data();
     void argumentsReachTheToolExactly();
     void jarInNonAsciiFolderIsFound();
+    void jarFolderReachesJavaExactly_data();
+    void jarFolderReachesJavaExactly();
     void outputEdgeCasesKeepValuesWhole_data();
     void outputEdgeCasesKeepValuesWhole();
     void characterSplitBetweenReadsStaysWhole();
@@ -90,6 +98,7 @@ void TestGenerate::cleanup()
     PlainMessage::setObserver({});
     qunsetenv("KESTRUNE_DOUBLE_MODE");
     qunsetenv("KESTRUNE_DOUBLE_KEYSET");
+    qunsetenv("KESTRUNE_DOUBLE_CMDLINE");
 }
 
 GenerateReport TestGenerate::generate(const QByteArray& mode, int timeout)
@@ -332,6 +341,14 @@ void TestGenerate::argumentsReachTheToolExactly_data()
     QTest::newRow("leading dash") << "-version" << QStringList{"-version"};
     QTest::newRow("leading at") << "@args" << QStringList{"@args"};
     QTest::newRow("wildcards") << "*?" << QStringList{"*?"};
+    // What an argument file would otherwise split, join, drop or unescape.
+    QTest::newRow("hash") << "a#b #c" << QStringList{"a#b #c"};
+    QTest::newRow("leading hash") << "#x" << QStringList{"#x"};
+    QTest::newRow("single quotes") << "'a' 'b" << QStringList{"'a' 'b"};
+    QTest::newRow("backslash last") << "ab\\" << QStringList{"ab\\"};
+    QTest::newRow("escape-like") << R"(\n\t\f\r\u0041)" << QStringList{R"(\n\t\f\r\u0041)"};
+    QTest::newRow("line ends") << "a\nb\rc\r\n" << QStringList{"a\nb\rc\r\n"};
+    QTest::newRow("form feed") << "a\fb" << QStringList{"a\fb"};
     QTest::newRow("empty password: no argument") << "" << QStringList{};
 }
 
@@ -367,6 +384,120 @@ void TestGenerate::jarInNonAsciiFolderIsFound()
              QStringLiteral("arg:0:%1\nargc:1\n")
                  .arg(QString::fromLatin1(QString::fromUtf8("密码").toUtf8().toHex())));
 }
+
+void TestGenerate::jarFolderReachesJavaExactly_data()
+{
+    QTest::addColumn<QString>("folderName");
+    QTest::newRow("spaces") << " two  words ";
+    QTest::newRow("double quotes") << R"(a "b")";
+    QTest::newRow("single quote") << "it's";
+    QTest::newRow("hash") << "#x #y";
+    QTest::newRow("backslashes") << R"(a\)";
+    QTest::newRow("Chinese") << QString::fromUtf8("密钥");
+}
+
+void TestGenerate::jarFolderReachesJavaExactly()
+{
+    QFETCH(QString, folderName);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString jar = folder.filePath(folderName + QStringLiteral("/druid.jar"));
+    QVERIFY(QDir().mkpath(QFileInfo(jar).path()));
+    QVERIFY(QFile::copy(QStringLiteral(KEYTOOL_DOUBLE_JAR), jar));
+    m_form->LabeledEdit_FielDir->setText(jar);
+    m_form->LabeledEdit_pass->setText(QStringLiteral("s3cret!"));
+    QCOMPARE(generate("normal").status, GenerateStatus::Verified);
+}
+
+void TestGenerate::pathWithSeparatorIsRefused()
+{
+    // "<folder>/a:b/druid.jar": Java would look in "<folder>/a" first, where another jar waits.
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString separator(QDir::listSeparator());
+    const QString jar =
+        folder.filePath(QStringLiteral("a") + separator + QStringLiteral("b/druid.jar"));
+    QVERIFY(QDir().mkpath(QFileInfo(jar).path()));
+    QVERIFY(QFile::copy(QStringLiteral(KEYTOOL_DOUBLE_JAR), jar));
+    QVERIFY(QFile::copy(QStringLiteral(KEYTOOL_DOUBLE_JAR), folder.filePath(QStringLiteral("a"))));
+    m_form->LabeledEdit_FielDir->setText(jar);
+    for (QLineEdit* field : {m_form->LabeledEdit1, m_form->LabeledEdit2, m_form->LabeledEdit3})
+        field->setText(QStringLiteral("keep"));
+
+    QSignalSpy done(m_form.get(), &TForm1::generateDone);
+    m_form->Button4->click();
+    QCOMPARE(done.size(), 1); // refused at the press: no child
+    const GenerateReport report = done.first().first().value<GenerateReport>();
+    QCOMPARE(report.status, GenerateStatus::PathHasSeparator);
+    QVERIFY(m_form->findChildren<QProcess*>().isEmpty());
+    QCOMPARE(m_form->StatusBar1->currentMessage(), statusText(report));
+    QVERIFY(statusText(report).contains(separator));
+    QCOMPARE(m_messages, QStringList{pathSeparatorMessage()});
+    for (QLineEdit* field : {m_form->LabeledEdit1, m_form->LabeledEdit2, m_form->LabeledEdit3})
+        QCOMPARE(field->text(), QStringLiteral("keep"));
+    QCOMPARE(m_form->LabeledEdit_FielDir->text(), jar);
+}
+
+#ifdef Q_OS_LINUX
+void TestGenerate::passwordStaysOffTheCommandLine_data()
+{
+    QTest::addColumn<QByteArray>("release");
+    QTest::addColumn<bool>("onCommandLine");
+    QTest::newRow("Java 17: argument file") << QByteArray("JAVA_VERSION=\"17.0.2\"\n") << false;
+    QTest::newRow("Java 8: command line, and the status says so")
+        << QByteArray("JAVA_VERSION=\"1.8.0_402\"\n") << true;
+    QTest::newRow("unknown release: command line") << QByteArray() << true;
+}
+
+void TestGenerate::passwordStaysOffTheCommandLine()
+{
+    QFETCH(QByteArray, release);
+    QFETCH(bool, onCommandLine);
+    // A stand-in Java home: its launcher hands everything to the real one, and its release
+    // file tells which Java it is.
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    QVERIFY(QDir(home.path()).mkdir(QStringLiteral("bin")));
+    const QString realJava = QStandardPaths::findExecutable(QStringLiteral("java"));
+    QVERIFY(!realJava.isEmpty());
+    QFile launcher(home.filePath(QStringLiteral("bin/java")));
+    QVERIFY(launcher.open(QIODevice::WriteOnly));
+    launcher.write("#!/bin/sh\nexec '" + QFile::encodeName(realJava) + "' \"$@\"\n");
+    launcher.close();
+    QVERIFY(launcher.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    if (!release.isEmpty()) {
+        QFile releaseFile(home.filePath(QStringLiteral("release")));
+        QVERIFY(releaseFile.open(QIODevice::WriteOnly));
+        releaseFile.write(release);
+    }
+    const QString record = home.filePath(QStringLiteral("cmdline"));
+    qputenv("KESTRUNE_DOUBLE_CMDLINE", QFile::encodeName(record));
+    const QByteArray savedPath = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(home.filePath(QStringLiteral("bin"))) + ':' + savedPath);
+
+    const QString password =
+        QString::fromUtf8("pw-%1 \"密\"").arg(QCoreApplication::applicationPid());
+    m_form->LabeledEdit_pass->setText(password);
+    const GenerateReport report = generate("normal");
+    qputenv("PATH", savedPath);
+
+    // The values still verify, with the password read from the argument file.
+    QCOMPARE(report.status, GenerateStatus::Verified);
+    QFile recorded(record);
+    QVERIFY(recorded.open(QIODevice::ReadOnly));
+    const QByteArray cmdline = recorded.readAll();
+    QVERIFY(!cmdline.isEmpty());
+    QCOMPARE(cmdline.contains(password.toUtf8()), onCommandLine);
+    QCOMPARE(report.passwordWasVisible, onCommandLine);
+    QCOMPARE(m_form->StatusBar1->currentMessage().contains(QStringLiteral("其他用户可见")),
+             onCommandLine);
+    if (!onCommandLine) {
+        QVERIFY2(cmdline.contains("@/dev/fd/"), cmdline.constData());
+        // Only the launcher and the argument file's name.
+        QCOMPARE(cmdline.count('\0'), 2);
+    }
+}
+#endif
 
 void TestGenerate::outputEdgeCasesKeepValuesWhole_data()
 {

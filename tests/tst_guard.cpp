@@ -9,6 +9,7 @@
 
 #ifdef Q_OS_UNIX
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -25,6 +26,8 @@ private slots:
     void separateScopesDoNotBlockEachOther();
     void onlyALiveHolderBlocks_data();
     void onlyALiveHolderBlocks();
+    void onlyTheUsersOwnPlacesAreUsed_data();
+    void onlyTheUsersOwnPlacesAreUsed();
 
 private:
     struct Scope
@@ -44,7 +47,34 @@ private:
     static bool holdsALock(const QProcess& copy);
     // Still running and holding the lock: a copy that ended, or runs without a lock, is not.
     static bool runsWithALock(const QProcess& copy);
+    static bool holdsLockOn(const QProcess& copy, const QString& file);
 };
+
+bool TestGuard::holdsLockOn(const QProcess& copy, const QString& file)
+{
+#ifdef Q_OS_LINUX
+    // "1: FLOCK  ADVISORY  WRITE 1234 08:01:5678 0 EOF": the holder and the file's inode.
+    struct stat status = {};
+    if (::stat(QFile::encodeName(file).constData(), &status) != 0)
+        return false;
+    QFile locks(QStringLiteral("/proc/locks"));
+    if (!locks.open(QIODevice::ReadOnly | QIODevice::Text))
+        return false;
+    const QByteArray pid = QByteArray::number(copy.processId());
+    const QByteArray inode = ':' + QByteArray::number(quint64(status.st_ino));
+    for (const QByteArray& line : locks.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() > 5 && fields.at(1) == "FLOCK" && fields.at(4) == pid &&
+            fields.at(5).endsWith(inode))
+            return true;
+    }
+    return false;
+#else
+    Q_UNUSED(copy);
+    Q_UNUSED(file);
+    return false;
+#endif
+}
 
 bool TestGuard::holdsALock(const QProcess& copy)
 {
@@ -280,6 +310,81 @@ void TestGuard::onlyALiveHolderBlocks()
         return line.contains("single-instance");
     });
     QVERIFY2(said == 1, errors.constData());
+}
+
+void TestGuard::onlyTheUsersOwnPlacesAreUsed_data()
+{
+    // What another local user could have prepared, and the lock file the copy must take
+    // instead: the next name in the runtime folder, or none at all. (Qt itself refuses a
+    // runtime folder of the wrong owner or mode; the cache folder is the guard's to check.)
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<QString>("expectedLock");
+    QTest::newRow("cache folder writable by others") << "open cache" << QString();
+    QTest::newRow("cache folder of another user") << "foreign cache" << QString();
+    QTest::newRow("lock file of another user") << "foreign lock"
+                                               << "Kestrune-2.lock";
+}
+
+void TestGuard::onlyTheUsersOwnPlacesAreUsed()
+{
+#ifdef Q_OS_LINUX
+    QFETCH(QString, state);
+    QFETCH(QString, expectedLock);
+    // "nobody" on Debian and most systems; any id other than ours serves.
+    constexpr uid_t otherUser = 65534;
+    if (state != QLatin1String("open cache") && ::geteuid() != 0)
+        QSKIP("giving a file to another user needs root");
+    Scope scope;
+    QVERIFY(scope.folder.isValid());
+    if (state == QLatin1String("foreign lock")) {
+        QFile lock(scope.lockFile());
+        QVERIFY(lock.open(QIODevice::WriteOnly));
+        QCOMPARE(::fchown(lock.handle(), otherUser, otherUser), 0);
+    } else {
+        // No runtime folder to be had (as in onlyALiveHolderBlocks), so the cache folder is
+        // the only place left, and it is not the user's alone.
+        scope.withoutRuntimeFolder = true;
+        QVERIFY(QDir().mkpath(scope.temporaryFolder()));
+        const passwd* user = ::getpwuid(::geteuid());
+        QVERIFY(user);
+        QFile squatter(
+            QDir(scope.temporaryFolder())
+                .filePath(QStringLiteral("runtime-") + QString::fromLocal8Bit(user->pw_name)));
+        QVERIFY(squatter.open(QIODevice::WriteOnly));
+        QVERIFY(QDir().mkpath(scope.cacheFolder()));
+        const QByteArray cache = QFile::encodeName(scope.cacheFolder());
+        if (state == QLatin1String("open cache"))
+            QCOMPARE(::chmod(cache.constData(), 0777), 0);
+        else
+            QCOMPARE(::chown(cache.constData(), otherUser, otherUser), 0);
+    }
+    auto copy = start(scope, false);
+    if (expectedLock.isEmpty()) {
+        // It runs, unguarded, and has put nothing in the other user's reach.
+        QByteArray errors;
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         errors += copy->readAllStandardError();
+                         return errors.contains("single-instance") ||
+                                copy->state() != QProcess::Running;
+                     },
+                     10000),
+                 "the copy neither ran on nor said why");
+        QVERIFY2(copy->state() == QProcess::Running, errors.constData());
+        QVERIFY(!holdsALock(*copy));
+        QVERIFY(QDir(scope.cacheFolder()).isEmpty());
+    } else {
+        const QString expected = scope.folder.filePath(expectedLock);
+        QVERIFY2(QTest::qWaitFor([&] { return holdsLockOn(*copy, expected); }, 10000),
+                 qPrintable(expected));
+        // And the guard works there: a second copy ends at once.
+        auto second = start(scope, false);
+        QVERIFY2(second->waitForFinished(5000), "a second copy must end");
+    }
+    stop(*copy);
+#else
+    QSKIP("locks are read from /proc/locks");
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestGuard)

@@ -1,7 +1,10 @@
+#include "JavaLauncherVersion.h"
 #include "KeyToolCommand.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -15,6 +18,9 @@ private slots:
     void launcherFoundOnAbsolutePathEntriesOnly();
     void launcherThatCannotBeExecutedIsSkipped_data();
     void launcherThatCannotBeExecutedIsSkipped();
+    void launcherVersionFromItsJavaHome_data();
+    void launcherVersionFromItsJavaHome();
+    void launcherReplacedInPlaceIsReadAgain();
 };
 
 void TestKeyToolCommand::buildsArgumentVector_data()
@@ -150,6 +156,82 @@ void TestKeyToolCommand::launcherThatCannotBeExecutedIsSkipped()
 #else
     QSKIP("symlinks and permission bits are set up on Unix only");
 #endif
+}
+
+namespace {
+
+void writeFile(const QString& path, const QByteArray& content)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+        qFatal("cannot write %s", qPrintable(path));
+}
+
+} // namespace
+
+void TestKeyToolCommand::launcherVersionFromItsJavaHome_data()
+{
+    // Where the launcher is, relative to a temporary root; the release file, if any; the
+    // feature version that follows.
+    QTest::addColumn<QString>("launcher");
+    QTest::addColumn<QString>("releaseFile");
+    QTest::addColumn<QByteArray>("release");
+    QTest::addColumn<int>("expected");
+    const QByteArray other = "IMPLEMENTOR=\"Someone\"\n";
+    QTest::newRow("Java 17") << "jdk/bin/java"
+                             << "jdk/release" << other + "JAVA_VERSION=\"17.0.2\"\n"
+                             << 17;
+    QTest::newRow("Java 8 JRE") << "jre/bin/java"
+                                << "jre/release" << QByteArray("JAVA_VERSION=\"1.8.0_402\"\n") << 8;
+    QTest::newRow("Java 8 JDK, launcher in jre/bin")
+        << "jdk/jre/bin/java"
+        << "jdk/release" << QByteArray("JAVA_VERSION=\"1.8.0_402\"\n") << 8;
+    QTest::newRow("Java 9, one number") << "jdk/bin/java"
+                                        << "jdk/release" << QByteArray("JAVA_VERSION=\"9\"\n") << 9;
+    QTest::newRow("no release file") << "jdk/bin/java" << QString() << QByteArray() << 0;
+    QTest::newRow("release without a version") << "jdk/bin/java"
+                                               << "jdk/release" << other << 0;
+}
+
+void TestKeyToolCommand::launcherVersionFromItsJavaHome()
+{
+    QFETCH(QString, launcher);
+    QFETCH(QString, releaseFile);
+    QFETCH(QByteArray, release);
+    QFETCH(int, expected);
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    writeFile(root.filePath(launcher), "launcher");
+    if (!releaseFile.isEmpty())
+        writeFile(root.filePath(releaseFile), release);
+    QCOMPARE(javaFeatureVersion(root.filePath(launcher)), expected);
+    QCOMPARE(launcherReadsArgumentFiles(root.filePath(launcher)), expected >= 9);
+#ifdef Q_OS_UNIX
+    // Found through a link on the search path, as /usr/bin/java is.
+    QVERIFY(QFile::link(root.filePath(launcher), root.filePath(QStringLiteral("java"))));
+    QCOMPARE(javaFeatureVersion(root.filePath(QStringLiteral("java"))), expected);
+#endif
+}
+
+void TestKeyToolCommand::launcherReplacedInPlaceIsReadAgain()
+{
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    const QString launcher = root.filePath(QStringLiteral("jdk/bin/java"));
+    writeFile(launcher, "launcher");
+    writeFile(root.filePath(QStringLiteral("jdk/release")), "JAVA_VERSION=\"1.8.0_402\"\n");
+    QCOMPARE(javaFeatureVersion(launcher), 8);
+    // Kept: a changed release file alone is not read again.
+    writeFile(root.filePath(QStringLiteral("jdk/release")), "JAVA_VERSION=\"17.0.2\"\n");
+    QCOMPARE(javaFeatureVersion(launcher), 8);
+    // An update replaces the launcher too, and the answer follows.
+    QFile file(launcher);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(60),
+                             QFileDevice::FileModificationTime));
+    file.close();
+    QCOMPARE(javaFeatureVersion(launcher), 17);
 }
 
 QTEST_APPLESS_MAIN(TestKeyToolCommand)

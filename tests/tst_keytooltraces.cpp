@@ -108,12 +108,12 @@ void TestKeyToolTraces::noFileHoldsThePassword()
         }
         QTRY_VERIFY_WITH_TIMEOUT(ended, 30000);
         leftInWorkingFolder = QDir(workingFolder).entryList(QDir::Files);
+        // Not even the private folder holds a crash report, so a crash followed by a kill of
+        // this program, which leaves that folder behind, leaves no password on the disk.
+        QVERIFY2(leftInWorkingFolder.isEmpty(), qPrintable(leftInWorkingFolder.join(' ')));
         if (signal == SIGSEGV) {
-            // The crash did write its report, with the command line, but in the private folder.
-            QCOMPARE(leftInWorkingFolder.size(), 1);
-            QFile report(QDir(workingFolder).filePath(leftInWorkingFolder.first()));
-            QVERIFY(report.open(QIODevice::ReadOnly));
-            QVERIFY2(report.readAll().contains(marker), qPrintable(report.fileName()));
+            // The JVM did handle the crash: it names where its report went.
+            QVERIFY2(output.contains(QLatin1String("/dev/null")), qPrintable(output));
         }
     }
     qunsetenv("KESTRUNE_DOUBLE_MODE");

@@ -7,6 +7,7 @@
 #include "RunVerdict.h"
 #include "style/StyleColours.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -79,6 +80,13 @@ void GenerateCommand::start()
         endWithoutRun(notRun(GenerateStatus::PathNotAFile, jarPath), wasRunning);
         return;
     }
+    // Java splits the class path at the separator: "/a:b/druid.jar" would run "/a", if that
+    // exists, and hand it the password.
+    if (jarPath.contains(QDir::listSeparator())) {
+        endWithoutRun(notRun(GenerateStatus::PathHasSeparator, jarPath), wasRunning);
+        m_showMessage(pathSeparatorMessage());
+        return;
+    }
     if (!commandLineCarries(m_password)) {
         endWithoutRun(notRun(GenerateStatus::ArgumentNotCarried, QStringLiteral("密码")),
                       wasRunning);
@@ -92,6 +100,7 @@ void GenerateCommand::start()
 
     const KeyToolCommand command = BuildCommandLine(jarPath, m_password);
     m_javaMissing = command.program.isEmpty();
+    m_passwordVisible = command.passwordVisibleToOthers;
     m_run.reset(new CapturedRun(this));
     connect(m_run.get(), &CapturedRun::ended, this, &GenerateCommand::onEnded);
     m_run->RunCaptured(command, [this](const QString& chunk) {
@@ -173,7 +182,8 @@ void GenerateCommand::conclude()
                                          .standardOutput = m_standardOutput.text(),
                                          .errorOutput = m_errorOutput},
                                         m_password);
-    const GenerateReport& result = verdict.report;
+    GenerateReport result = verdict.report;
+    result.passwordWasVisible = m_passwordVisible;
     const ExtractedValues& values = verdict.values;
     if (result.status == GenerateStatus::Verified) {
         // Only a set that belongs together reaches the fields, and all of it at once.

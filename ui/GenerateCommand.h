@@ -84,6 +84,7 @@ private:
     bool m_crashed = false;
     qint64 m_outputLimitReached = 0; // the limit, when the run was stopped at it
     bool m_javaMissing = false;
+    bool m_passwordVisible = false; // the running tool has the password on its command line
     QElapsedTimer m_runTime;
     QTimer m_clock;
 };

@@ -163,19 +163,24 @@ void TestProgramEnd::keyToolEndsWithTheProgram()
     }
     QVERIFY2(m_x.click(window, GenerateButton), qPrintable(m_x.lastError()));
 
-    // The key tool runs as the program's child, the password on its command line.
+    // The key tool runs as the program's child, its arguments, the password among them, in an
+    // argument file that no other process can read.
     qint64 childPid = 0;
+    QByteArray childCommandLine;
     const bool started = QTest::qWaitFor(
         [&] {
             for (const ProcessEntry& entry : allProcesses()) {
-                if (entry.parent == programPid && entry.commandLine.contains(password))
+                if (entry.parent == programPid && entry.commandLine.contains("@/dev/fd/")) {
                     childPid = entry.pid;
+                    childCommandLine = entry.commandLine;
+                }
             }
             m_childPid = childPid;
             return childPid != 0;
         },
         ChildTimeoutMs);
     QVERIFY2(started, "the key tool did not start");
+    QVERIFY(!childCommandLine.contains(password));
     // And has settled: a JVM stopped while still starting could end by itself, when it
     // finds its output gone.
     const bool settled = QTest::qWaitFor(

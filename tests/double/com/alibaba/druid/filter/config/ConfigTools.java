@@ -45,6 +45,12 @@ public final class ConfigTools {
     private ConfigTools() {}
 
     public static void main(String[] args) throws Exception {
+        // The JVM's own command line, as every local user can read it, for the tests to look at.
+        String cmdlineRecord = System.getenv("KESTRUNE_DOUBLE_CMDLINE");
+        if (cmdlineRecord != null && !cmdlineRecord.isEmpty()) {
+            java.nio.file.Files.write(java.nio.file.Path.of(cmdlineRecord),
+                    java.nio.file.Files.readAllBytes(java.nio.file.Path.of("/proc/self/cmdline")));
+        }
         String mode = System.getenv("KESTRUNE_DOUBLE_MODE");
         if (mode == null || mode.isEmpty()) {
             mode = "normal";

@@ -1,11 +1,11 @@
 #include "RunningCopy.h"
 
-// Windows has its own way; RunningCopyWindows.cpp stands in there.
-#ifndef Q_OS_WIN
+#include "PrivateFolder.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSocketNotifier>
 #include <QThread>
 #include <QTimer>
@@ -36,21 +36,73 @@ constexpr int AskTimeoutMs = 1000;
 constexpr int RetryIntervalMs = 50;
 constexpr int Backlog = 8;
 
-QString socketPath(const QString& folder, const QString& name)
-{
-    return QDir(folder).filePath(name + QStringLiteral(".socket"));
-}
-
 // The socket's address, or nothing when the path is too long for one.
-std::optional<sockaddr_un> addressOf(const QString& path)
+std::optional<sockaddr_un> addressOf(const QByteArray& encoded)
 {
-    const QByteArray encoded = QFile::encodeName(path);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     if (encoded.isEmpty() || encoded.size() >= qsizetype(sizeof address.sun_path))
         return std::nullopt;
     std::memcpy(address.sun_path, encoded.constData(), size_t(encoded.size()));
     return address;
+}
+
+// Where the socket is, "<folder>/<name>.socket", and the address that reaches it. A socket's
+// address holds about 100 bytes; for a folder deeper than that, the address names the folder
+// through a descriptor of it (Linux: /proc/self/fd/N/...), held open meanwhile, so that a later
+// copy always reaches the running one.
+class SocketPlace
+{
+public:
+    SocketPlace(const QString& folder, const QString& name)
+        : m_path(QFile::encodeName(QDir(folder).filePath(name + QStringLiteral(".socket"))))
+    {
+        m_address = addressOf(m_path);
+#ifdef Q_OS_LINUX
+        if (m_address)
+            return;
+        m_folder = ::open(QFile::encodeName(folder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (m_folder >= 0)
+            m_address = addressOf("/proc/self/fd/" + QByteArray::number(m_folder) + '/' +
+                                  QFile::encodeName(name) + ".socket");
+#endif
+    }
+    ~SocketPlace()
+    {
+        if (m_folder >= 0)
+            ::close(m_folder);
+    }
+    SocketPlace(const SocketPlace&) = delete;
+    SocketPlace& operator=(const SocketPlace&) = delete;
+
+    const QByteArray& path() const
+    {
+        return m_path;
+    }
+    const std::optional<sockaddr_un>& address() const
+    {
+        return m_address;
+    }
+
+private:
+    QByteArray m_path;
+    std::optional<sockaddr_un> m_address;
+    int m_folder = -1;
+};
+
+// Whether the other end of a connection runs as this user.
+bool peerIsUser(int fd)
+{
+#if defined(SO_PEERCRED)
+    ucred credentials{};
+    socklen_t size = sizeof credentials;
+    return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &size) == 0 &&
+           size == sizeof credentials && credentials.uid == ::geteuid();
+#else
+    uid_t uid = 0;
+    gid_t gid = 0;
+    return ::getpeereid(fd, &uid, &gid) == 0 && uid == ::geteuid();
+#endif
 }
 
 // A non-blocking descriptor that no child process inherits; -1 on failure (closed then).
@@ -165,22 +217,22 @@ RunningCopy::RunningCopy(const QString& folder, const QString& name, QWidget* wi
                          QObject* parent)
     : QObject(parent), m_window(window)
 {
-    const QString path = socketPath(folder, name);
-    const std::optional<sockaddr_un> address = addressOf(path);
+    const SocketPlace place(folder, name);
+    const std::optional<sockaddr_un>& address = place.address();
     if (!address)
         return;
     const int fd = prepared(::socket(AF_UNIX, SOCK_STREAM, 0));
     if (fd < 0)
         return;
     // Only a dead copy can have left a socket here: the live one would hold the lock.
-    ::unlink(address->sun_path);
+    ::unlink(place.path().constData());
     if (::bind(fd, reinterpret_cast<const sockaddr*>(&*address), sizeof *address) != 0 ||
-        ::chmod(address->sun_path, S_IRUSR | S_IWUSR) != 0 || ::listen(fd, Backlog) != 0) {
+        ::chmod(place.path().constData(), S_IRUSR | S_IWUSR) != 0 || ::listen(fd, Backlog) != 0) {
         ::close(fd);
         return;
     }
     m_listening = fd;
-    m_path = QFile::encodeName(path);
+    m_path = place.path();
     auto* incoming = new QSocketNotifier(fd, QSocketNotifier::Read, this);
     connect(incoming, &QSocketNotifier::activated, this, &RunningCopy::acceptConnections);
 }
@@ -199,6 +251,11 @@ void RunningCopy::acceptConnections()
         const int fd = prepared(::accept(m_listening, nullptr, nullptr));
         if (fd < 0)
             return; // none left, or this one could not be set up
+        // Only this user's own later copies may ask.
+        if (!peerIsUser(fd)) {
+            ::close(fd);
+            continue;
+        }
         new Connection(fd, this);
     }
 }
@@ -211,7 +268,9 @@ void RunningCopy::comeForward()
 
 void RunningCopy::askToComeForward(const QString& folder, const QString& name)
 {
-    const std::optional<sockaddr_un> address = addressOf(socketPath(folder, name));
+    const SocketPlace place(folder, name);
+    const QString path = QFile::decodeName(place.path());
+    const std::optional<sockaddr_un>& address = place.address();
     if (!address)
         return;
     const QDeadlineTimer deadline(AskTimeoutMs);
@@ -219,6 +278,9 @@ void RunningCopy::askToComeForward(const QString& folder, const QString& name)
     for (;;) {
         // Non-blocking: a running copy that is too busy to take the call must not hold this
         // one past its deadline.
+        // A socket someone else put here is not the running copy's: never talk to it.
+        if (QFileInfo::exists(path) && !isOwnedByUser(path))
+            return;
         fd = prepared(::socket(AF_UNIX, SOCK_STREAM, 0));
         if (fd < 0)
             return;
@@ -233,6 +295,11 @@ void RunningCopy::askToComeForward(const QString& folder, const QString& name)
             return;
         QThread::msleep(RetryIntervalMs);
     }
+    // And the one listening must be this user's own copy.
+    if (!peerIsUser(fd)) {
+        ::close(fd);
+        return;
+    }
     // The answer says only that the request arrived; the window may still be on its way up.
     if (sendAll(fd, Request, sizeof Request - 1)) {
         char answer[sizeof Answer];
@@ -245,5 +312,3 @@ void RunningCopy::askToComeForward(const QString& folder, const QString& name)
     }
     ::close(fd);
 }
-
-#endif

@@ -1,10 +1,7 @@
 #include "TextLocale.h"
 
-#include "ChildProcessSetup.h"
+#include "Utf8Locale.h"
 
-#include <QtGlobal>
-
-#if defined(Q_OS_UNIX)
 #include <clocale>
 #include <langinfo.h>
 #include <strings.h>
@@ -26,6 +23,3 @@ void useUtf8CharacterTypes()
     if (const QByteArray name = utf8LocaleName(); !name.isEmpty())
         std::setlocale(LC_CTYPE, name.constData());
 }
-#else
-void useUtf8CharacterTypes() {}
-#endif
