@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QStandardPaths>
 
 #include <utility>
 
@@ -60,8 +61,7 @@ bool isPrivateFolder(const QString& folder)
 } // namespace
 
 ClassDataArchive::ClassDataArchive(const QString& folder, const QString& jarPath,
-                                   const QString& launcher, const QString& javaVersion,
-                                   int javaFeature)
+                                   const QString& launcher, int javaFeature)
 {
     if (folder.isEmpty() || launcher.isEmpty() || javaFeature < FirstJavaWithDynamicArchives)
         return;
@@ -76,7 +76,7 @@ ClassDataArchive::ClassDataArchive(const QString& folder, const QString& jarPath
 
     const QString jar = QFileInfo(jarPath).absoluteFilePath();
     m_jarPrefix = keyOf(identity(jar).split('\n').first()) + QLatin1Char('-');
-    const QByteArray key = identity(jar) + identity(launcher) + javaVersion.toUtf8();
+    const QByteArray key = identity(jar) + identity(launcher) + QByteArray::number(javaFeature);
     m_archive = QDir(folder).filePath(m_jarPrefix + keyOf(key) + QLatin1String(Suffix));
     m_uses = usable(m_archive);
     if (!m_uses) {
@@ -90,6 +90,12 @@ ClassDataArchive::~ClassDataArchive()
 {
     if (!m_written.isEmpty())
         removeFile(m_written);
+}
+
+QString ClassDataArchive::defaultFolder()
+{
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    return cache.isEmpty() ? QString() : QDir(cache).filePath(QStringLiteral("class-data"));
 }
 
 QStringList ClassDataArchive::jvmOptions() const

@@ -7,7 +7,7 @@
 // making, so that a later run maps them instead of loading and verifying them again.
 //
 // One archive per jar and Java: its name is a key of the jar's absolute path, size and
-// modification time and of the launcher's path, size, modification time and version, so a
+// modification time and of the launcher's path, size, modification time and Java release, so a
 // change to either means a new archive. The first run with a jar writes it at its exit
 // (-XX:ArchiveClassesAtExit) to a file of its own; only a run that went well has it moved into
 // place, so a run never waits for another and never reads a half-written archive. A file that
@@ -25,10 +25,9 @@ public:
     static constexpr char Suffix[] = ".jsa";
 
     // folder: where the archives are kept, made private to the user when missing; empty or
-    // unusable means no archive. javaVersion: the launcher's full version text, javaFeature
-    // its feature release (8, 11, 17, ...).
+    // unusable means no archive. javaFeature: the launcher's feature release (8, 11, 17, ...).
     ClassDataArchive(const QString& folder, const QString& jarPath, const QString& launcher,
-                     const QString& javaVersion, int javaFeature);
+                     int javaFeature);
     // Removes an archive this run wrote but did not keep.
     ~ClassDataArchive();
     ClassDataArchive(const ClassDataArchive&) = delete;
@@ -40,6 +39,9 @@ public:
     // Once the run has ended: the archive it wrote is kept only when the run went well, and
     // then replaces the jar's earlier archives.
     void runEnded(bool succeeded);
+
+    // The user's cache folder for them.
+    static QString defaultFolder();
 
     // Where this jar's archive is, or would be.
     QString archivePath() const { return m_archive; }

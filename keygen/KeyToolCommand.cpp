@@ -30,12 +30,13 @@ QString findJavaLauncher()
 }
 
 KeyToolCommand BuildCommandLine(const QString& jarPath, const QString& password,
-                                const QString& javaLauncher)
+                                const QString& javaLauncher, const QStringList& moreJvmOptions)
 {
     KeyToolCommand command;
     command.program = javaLauncher;
     for (const char* option : JvmOptions)
         command.arguments.append(QString::fromLatin1(option));
+    command.arguments += moreJvmOptions;
     command.arguments +=
         {QStringLiteral("-cp"), QDir::toNativeSeparators(QFileInfo(jarPath).absoluteFilePath()),
          QString::fromLatin1(KeyToolClass)};

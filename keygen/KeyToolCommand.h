@@ -27,6 +27,10 @@ inline constexpr const char* JvmOptions[] = {
     "-XX:-CreateCoredumpOnCrash",
     // No attaching (jcmd, debuggers' agents), which would show the JVM's arguments.
     "-XX:+DisableAttachMechanism",
+    // The tool runs for a fraction of a second: one collector thread, and only the quick
+    // compiler, whose code is ready long before the optimising one's would be.
+    "-XX:+UseSerialGC",
+    "-XX:TieredStopAtLevel=1",
 };
 
 // A program and its argument vector; never joined into a shell line.
@@ -57,5 +61,7 @@ QString findJavaLauncher();
 // launcher as an argument file or an option, and so that it does not depend on the working
 // folder. An empty password adds no argument; the password is always the last argument.
 // Whether the arguments go in a file is decided from the launcher's Java version.
+// moreJvmOptions come after JvmOptions, ahead of the class path (the class-data archive's).
 KeyToolCommand BuildCommandLine(const QString& jarPath, const QString& password,
-                                const QString& javaLauncher = findJavaLauncher());
+                                const QString& javaLauncher = findJavaLauncher(),
+                                const QStringList& moreJvmOptions = {});

@@ -32,8 +32,7 @@ private slots:
 #endif
 
 private:
-    std::unique_ptr<ClassDataArchive> archiveFor(const QString& version = QStringLiteral("17.0.15"),
-                                                 int feature = 17);
+    std::unique_ptr<ClassDataArchive> archiveFor(int feature = 17);
     static QString optionValue(const ClassDataArchive& archive, const QString& option);
     // What the JVM does at its exit when told to write an archive.
     static void writeAsTheJvm(const ClassDataArchive& archive,
@@ -61,10 +60,9 @@ void TestClassDataArchive::init()
     }
 }
 
-std::unique_ptr<ClassDataArchive> TestClassDataArchive::archiveFor(const QString& version,
-                                                                   int feature)
+std::unique_ptr<ClassDataArchive> TestClassDataArchive::archiveFor(int feature)
 {
-    return std::make_unique<ClassDataArchive>(m_folder, m_jar, m_launcher, version, feature);
+    return std::make_unique<ClassDataArchive>(m_folder, m_jar, m_launcher, feature);
 }
 
 QString TestClassDataArchive::optionValue(const ClassDataArchive& archive, const QString& option)
@@ -150,7 +148,7 @@ void TestClassDataArchive::aChangeOfJarOrJavaMeansANewArchive_data()
     QTest::addColumn<QString>("change");
     QTest::newRow("jar rewritten") << "jar";
     QTest::newRow("jar touched") << "jar time";
-    QTest::newRow("another Java version") << "version";
+    QTest::newRow("another Java release") << "version";
     QTest::newRow("launcher replaced") << "launcher";
 }
 
@@ -162,7 +160,7 @@ void TestClassDataArchive::aChangeOfJarOrJavaMeansANewArchive()
     first->runEnded(true);
     const QString old = first->archivePath();
 
-    QString version = QStringLiteral("17.0.15");
+    int feature = 17;
     if (change == QLatin1String("jar") || change == QLatin1String("launcher")) {
         QFile file(change == QLatin1String("jar") ? m_jar : m_launcher);
         QVERIFY(file.open(QIODevice::Append));
@@ -173,9 +171,9 @@ void TestClassDataArchive::aChangeOfJarOrJavaMeansANewArchive()
         QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-3600),
                                  QFileDevice::FileModificationTime));
     } else {
-        version = QStringLiteral("17.0.16");
+        feature = 21;
     }
-    auto next = archiveFor(version);
+    auto next = archiveFor(feature);
     QVERIFY(next->archivePath() != old);
     QVERIFY(!next->usesArchive());
     writeAsTheJvm(*next);
@@ -203,7 +201,7 @@ void TestClassDataArchive::somethingElseInTheArchivesPlaceIsReplaced()
 void TestClassDataArchive::olderJavaGetsNoOptions()
 {
     for (const int feature : {8, 11, 12}) {
-        auto run = archiveFor(QStringLiteral("1.8.0_392"), feature);
+        auto run = archiveFor(feature);
         QCOMPARE(run->jvmOptions(), QStringList());
         run->runEnded(true);
     }

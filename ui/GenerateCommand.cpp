@@ -2,6 +2,7 @@
 
 #include "CapturedRun.h"
 #include "CommandLineCharset.h"
+#include "JavaLauncherVersion.h"
 #include "KeyToolCommand.h"
 #include "PaneOutput.h"
 #include "RunVerdict.h"
@@ -98,7 +99,14 @@ void GenerateCommand::start()
         return;
     }
 
-    const KeyToolCommand command = BuildCommandLine(jarPath, m_password);
+    // The archive's path rides on the command line too: without a way to carry it, no archive.
+    const QString launcher = findJavaLauncher();
+    const QString archives = ClassDataArchive::defaultFolder();
+    m_archive = std::make_unique<ClassDataArchive>(
+        commandLineCarries(archives) ? archives : QString(), jarPath, launcher,
+        launcher.isEmpty() ? 0 : javaFeatureVersion(launcher));
+    const KeyToolCommand command =
+        BuildCommandLine(jarPath, m_password, launcher, m_archive->jvmOptions());
     m_javaMissing = command.program.isEmpty();
     m_passwordVisible = command.passwordVisibleToOthers;
     m_run.reset(new CapturedRun(this));
@@ -126,6 +134,7 @@ void GenerateCommand::stop()
 void GenerateCommand::dropRun()
 {
     m_run.reset();
+    m_archive.reset();
     m_clock.stop();
     m_output->discard();
     m_finishing = false;
@@ -161,6 +170,7 @@ void GenerateCommand::onEnded(RunOutcome outcome)
             conclude();
         return;
     }
+    m_archive.reset();
     emit runningChanged(false);
     GenerateReport failure;
     failure.status = outcome == RunOutcome::PipeFailed ? GenerateStatus::PipeFailed
@@ -185,6 +195,11 @@ void GenerateCommand::conclude()
     GenerateReport result = verdict.report;
     result.passwordWasVisible = m_passwordVisible;
     const ExtractedValues& values = verdict.values;
+    // The JVM has ended: the archive it wrote at its exit is complete.
+    if (m_archive) {
+        m_archive->runEnded(result.status == GenerateStatus::Verified);
+        m_archive.reset();
+    }
     if (result.status == GenerateStatus::Verified) {
         // Only a set that belongs together reaches the fields, and all of it at once.
         showValue(m_fields.privateKey, *values.privateKey);

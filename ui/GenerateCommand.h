@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ClassDataArchive.h"
 #include "GenerateReport.h"
 #include "MarkedLines.h"
 #include "RunOutcome.h"
@@ -71,6 +72,9 @@ private:
     GenerateFields m_fields;
     MessageSink m_showMessage;
     PaneOutput* m_output;
+    // Declared ahead of the run, so that a run being destroyed has stopped its JVM before the
+    // archive it was writing is removed.
+    std::unique_ptr<ClassDataArchive> m_archive;
     std::unique_ptr<CapturedRun> m_run;
     // The password the running tool was given, whatever the field holds by now.
     QString m_password;
