@@ -125,6 +125,14 @@ bool ClassDataArchive::usable(const QString& path) const
 
 void ClassDataArchive::runEnded(bool succeeded)
 {
+    if (m_uses && succeeded) {
+        // The JVM writes archives read-only; only the time changes.
+        QFile::setPermissions(m_archive, QFile::ReadOwner | QFile::WriteOwner);
+        QFile archive(m_archive);
+        if (archive.open(QIODevice::ReadWrite))
+            archive.setFileTime(QDateTime::currentDateTimeUtc(), QFileDevice::FileModificationTime);
+        return;
+    }
     if (m_written.isEmpty())
         return;
     const QString written = std::exchange(m_written, QString());
@@ -136,6 +144,15 @@ void ClassDataArchive::runEnded(bool succeeded)
     // Another run may have put its archive in place meanwhile: then that one stays.
     if (!QFile::rename(written, m_archive))
         removeFile(written);
+    keepOnlyTheLatestArchives();
+}
+
+void ClassDataArchive::keepOnlyTheLatestArchives() const
+{
+    const QFileInfoList archives = QDir(m_folder).entryInfoList(
+        {QLatin1Char('*') + QLatin1String(Suffix)}, QDir::Files, QDir::Time);
+    for (qsizetype i = ArchivesKept; i < archives.size(); ++i)
+        removeFile(archives.at(i).absoluteFilePath());
 }
 
 // Archives of this jar under an older key, one that is not a sound archive, and files left

@@ -23,6 +23,9 @@ public:
     // Dynamic archives came with Java 13; older JVMs get no archive options at all.
     static constexpr int FirstJavaWithDynamicArchives = 13;
     static constexpr char Suffix[] = ".jsa";
+    // Archives kept in all, the most recently used first: each is a few MiB, and jars that
+    // have gone leave theirs behind.
+    static constexpr int ArchivesKept = 8;
 
     // folder: where the archives are kept, made private to the user when missing; empty or
     // unusable means no archive. javaFeature: the launcher's feature release (8, 11, 17, ...).
@@ -37,7 +40,7 @@ public:
     QStringList jvmOptions() const;
 
     // Once the run has ended: the archive it wrote is kept only when the run went well, and
-    // then replaces the jar's earlier archives.
+    // then replaces the jar's earlier archives; the one it used counts as used now.
     void runEnded(bool succeeded);
 
     // The user's cache folder for them.
@@ -50,6 +53,7 @@ public:
 private:
     bool usable(const QString& path) const;
     void dropOtherArchivesOfTheJar() const;
+    void keepOnlyTheLatestArchives() const;
 
     QString m_folder;
     QString m_jarPrefix; // names of every archive of this jar start with it

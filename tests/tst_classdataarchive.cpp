@@ -27,6 +27,7 @@ private slots:
     void somethingElseInTheArchivesPlaceIsReplaced();
     void olderJavaGetsNoOptions();
     void runsAtTheSameTimeDoNotShareAFile();
+    void leastRecentlyUsedArchivesGo();
 #ifdef Q_OS_UNIX
     void folderOthersCanWriteIsNotUsed();
 #endif
@@ -220,6 +221,37 @@ void TestClassDataArchive::runsAtTheSameTimeDoNotShareAFile()
     two->runEnded(true);
     QVERIFY(archiveFor()->usesArchive());
     QCOMPARE(files().size(), 1);
+}
+
+void TestClassDataArchive::leastRecentlyUsedArchivesGo()
+{
+    const auto archiveOf = [&](int jar) {
+        return std::make_unique<ClassDataArchive>(
+            m_folder, m_scratch->filePath(QStringLiteral("druid-%1.jar").arg(jar)), m_launcher, 17);
+    };
+    const int kept = ClassDataArchive::ArchivesKept;
+    for (int jar = 0; jar < kept; ++jar) {
+        auto first = archiveOf(jar);
+        writeAsTheJvm(*first);
+        first->runEnded(true);
+        // Made one hour apart, jar 0's the oldest.
+        QFile::setPermissions(first->archivePath(), QFile::ReadOwner | QFile::WriteOwner);
+        QFile made(first->archivePath());
+        QVERIFY(made.open(QIODevice::ReadWrite));
+        QVERIFY(made.setFileTime(QDateTime::currentDateTimeUtc().addSecs(3600 * (jar - kept)),
+                                 QFileDevice::FileModificationTime));
+    }
+    auto again = archiveOf(0);
+    QVERIFY(again->usesArchive());
+    again->runEnded(true);
+
+    auto newcomer = archiveOf(kept);
+    writeAsTheJvm(*newcomer);
+    newcomer->runEnded(true);
+    QCOMPARE(files().size(), kept);
+    QVERIFY(archiveOf(0)->usesArchive());
+    QVERIFY2(!archiveOf(1)->usesArchive(), "jar 1's archive, the least recently used, goes");
+    QVERIFY(archiveOf(kept)->usesArchive());
 }
 
 #ifdef Q_OS_UNIX
