@@ -19,11 +19,15 @@ qt=$multiarch/qt6
 openssl="$build/openssl-headers"
 rm -rf "$openssl" && mkdir -p "$openssl/openssl"
 cp /usr/include/openssl/*.h "$multiarch"/openssl/*.h "$openssl/openssl/"
+# yaml-cpp's likewise, as the static library the Windows build links.
+yaml="$build/yaml-cpp-headers"
+rm -rf "$yaml" && mkdir -p "$yaml" && cp -r /usr/include/yaml-cpp "$yaml/"
 status=0
 for source in keygen/*.cpp ui/*.cpp app/*.cpp; do
   # -Wno-attributes: the Linux headers' export markers do not match a Windows Qt's.
   if ! x86_64-w64-mingw32-g++-posix -std=c++20 -fsyntax-only -Wall -Wextra -Werror -Wno-attributes \
     -DUNICODE -D_UNICODE -I"$qt" -I"$qt/QtCore" -I"$qt/QtGui" -I"$qt/QtWidgets" -isystem "$openssl" \
+    -isystem "$yaml" -DYAML_CPP_STATIC_DEFINE \
     -Ikeygen -Iui -Iapp -I"$build/keygen" -I"$build/ui" "$source"; then
     echo "check-windows-sources: $source does not compile for Windows" >&2
     status=1

@@ -7,6 +7,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev # Qt 6 Widgets
   qt6-translations-l10n                     # Qt's own dialogs and menus in Chinese
   libssl-dev                                # OpenSSL's libcrypto: checks the tool's values
+  libyaml-cpp-dev                           # yaml-cpp: reads YAML configurations on the 检查 page
   libxcb1-dev                               # X11 event types: a window destroyed from outside
   openjdk-17-jdk-headless                   # Java runtime; the JDK builds the tests' key tool double
   fonts-noto-cjk                            # Chinese text in the window

@@ -121,7 +121,7 @@ void CheckPage::createControls()
     rule->setObjectName(QStringLiteral("CheckRule"));
     rule->setFrameShape(QFrame::HLine);
     rule->setFrameShadow(QFrame::Sunken);
-    rule->setGeometry(16, 205, 437, 2);
+    rule->setGeometry(16, 234, 437, 2);
 
     createEncryptControls(group);
 
@@ -138,7 +138,8 @@ void CheckPage::createCheckControls(QWidget* group)
     m_config->setObjectName(QStringLiteral("CheckConfig"));
     m_config->setGeometry(16, 22, 356, 56);
     m_config->setTabChangesFocus(true);
-    m_config->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // Wrapped: a horizontal scroll bar would take a third of its height.
+    m_config->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     m_config->setFont(fixedWidthDesignFont(DesignFontPixelSize));
     m_config->setPlaceholderText(
         QStringLiteral("粘贴 application.properties / .yml、属性文件、Spring XML 或 Tomcat "
@@ -160,7 +161,7 @@ void CheckPage::createCheckControls(QWidget* group)
 
     m_findings = new QListWidget(group);
     m_findings->setObjectName(QStringLiteral("CheckFindings"));
-    m_findings->setGeometry(16, 134, 437, 64);
+    m_findings->setGeometry(16, 134, 437, 94);
     m_findings->setWordWrap(true);
     m_findings->setTextElideMode(Qt::ElideNone);
     m_findings->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -178,24 +179,24 @@ void CheckPage::createCheckControls(QWidget* group)
 void CheckPage::createEncryptControls(QWidget* group)
 {
     m_privateKey = addEdit(group, QStringLiteral("CheckPrivateKey"), QStringLiteral("已有私钥"),
-                           {16, 226, 356, 20});
+                           {16, 254, 240, 20});
     m_privateKey->setFont(fixedWidthDesignFont(DesignFontPixelSize));
     addPasswordVisibilityToggle(m_privateKey);
 
     m_newPassword = addEdit(group, QStringLiteral("CheckNewPassword"), QStringLiteral("新密码"),
-                            {16, 264, 121, 20});
+                            {272, 254, 100, 20});
     addPasswordVisibilityToggle(m_newPassword);
     m_encrypt = addButton(group, QStringLiteral("CheckEncrypt"), QStringLiteral("加密"),
-                          {378, 261, 75, 25});
+                          {378, 251, 75, 25});
 
     m_encrypted = addResult(group, QStringLiteral("CheckEncrypted"),
-                            QStringLiteral("加密后的新密码"), {16, 302, 356, 20});
+                            QStringLiteral("加密后的新密码"), {16, 292, 356, 20});
     m_copyEncrypted = addButton(group, QStringLiteral("CheckCopyEncrypted"), QStringLiteral("复制"),
-                                {378, 300, 75, 25});
+                                {378, 290, 75, 25});
     m_publicKey = addResult(group, QStringLiteral("CheckPublicKey"), QStringLiteral("对应公钥"),
-                            {16, 340, 356, 20});
+                            {16, 330, 356, 20});
     m_copyPublicKey = addButton(group, QStringLiteral("CheckCopyPublicKey"), QStringLiteral("复制"),
-                                {378, 338, 75, 25});
+                                {378, 328, 75, 25});
     // Two buttons read "复制": each says which value it copies.
     for (const auto& [button, value] :
          {std::pair{m_copyEncrypted, m_encrypted}, std::pair{m_copyPublicKey, m_publicKey}}) {
