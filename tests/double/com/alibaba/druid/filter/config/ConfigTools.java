@@ -127,9 +127,9 @@ public final class ConfigTools {
     // argument) encrypts each password (hex of its UTF-8 bytes, the further arguments, so that
     // no charset can change them on the way) with Cipher "RSA" in ENCRYPT_MODE, one line each.
     private static void encryptWithKey(String[] args) throws Exception {
-        PKCS8EncodedKeySpec spec = new PKCS8EncodedKeySpec(Base64.getDecoder().decode(args[0]));
+        PKCS8EncodedKeySpec encodedKey = new PKCS8EncodedKeySpec(Base64.getDecoder().decode(args[0]));
         Cipher cipher = Cipher.getInstance("RSA");
-        cipher.init(Cipher.ENCRYPT_MODE, KeyFactory.getInstance("RSA").generatePrivate(spec));
+        cipher.init(Cipher.ENCRYPT_MODE, KeyFactory.getInstance("RSA").generatePrivate(encodedKey));
         StringBuilder text = new StringBuilder();
         for (int i = 1; i < args.length; i++) {
             text.append(encoded(cipher.doFinal(unhex(args[i])))).append('\n');
