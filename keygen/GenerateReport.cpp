@@ -33,10 +33,10 @@ QString outcomeText(const GenerateReport& report)
 {
     switch (report.status) {
     case GenerateStatus::Verified:
-        // The pool's decryption on JDK 17 and earlier decodes with the platform charset.
+        // The pool's decryption on JDK 17 and earlier decodes with the platform charset. Short
+        // enough for the status bar; the 配置 page says what to do.
         if (report.nonAsciiPassword)
-            return QStringLiteral("完成，已校验一致。非 ASCII 密码：连接池需在 JDK 18+ 或 "
-                                  "-Dfile.encoding=UTF-8 下解密");
+            return QStringLiteral("完成，已校验一致。非 ASCII 密码需 JDK 18+ 或 UTF-8，详见配置页");
         return QStringLiteral("完成，三个值已校验一致");
     case GenerateStatus::PathNotAFile:
         return QStringLiteral("未运行：所填路径不是文件：%1").arg(report.detail);

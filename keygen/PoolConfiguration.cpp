@@ -215,6 +215,42 @@ QString tomcatJndiResource(const QString& connection, const QString& password)
            password + QLatin1String("\"/>\n");
 }
 
+// What the snippet leaves to the user, in the file's own comment syntax. ASCII like the rest,
+// so it reads the same in any file encoding.
+QString snippetComment(PoolTarget target)
+{
+    const char* const encoding =
+        "Non-ASCII password: run the pool on JDK 18+ or start Java with -Dfile.encoding=UTF-8";
+    switch (target) {
+    case PoolTarget::SpringBootProperties:
+    case PoolTarget::SpringBootYaml:
+        return QStringLiteral("# Add url, username and driver-class-name under "
+                              "spring.datasource.druid: this snippet has none of them.\n"
+                              "# filter.config.enabled adds the config filter; filters you list "
+                              "(filters: stat,wall) stay as they are.\n# ") +
+               QLatin1String(encoding) + QLatin1String(".\n");
+    case PoolTarget::DruidProperties:
+        return QStringLiteral("# Add url, username and driverClassName: this snippet has none of "
+                              "them.\n# Filters you already have go in the same list: "
+                              "filters=stat,wall,config\n# ") +
+               QLatin1String(encoding) + QLatin1String(".\n");
+    case PoolTarget::SpringXmlBean:
+    case PoolTarget::TomcatJndiResource:
+        break;
+    }
+    const QString where = target == PoolTarget::SpringXmlBean
+                              ? QStringLiteral("Add url, username and driverClassName properties")
+                              : QStringLiteral("Add url, username and driverClassName attributes");
+    const QString merge =
+        target == PoolTarget::SpringXmlBean
+            ? QStringLiteral("<property name=\"filters\" value=\"stat,wall,config\"/>")
+            : QStringLiteral("filters=\"stat,wall,config\"");
+    return QStringLiteral("<!-- ") + where +
+           QStringLiteral(": this snippet has none of them.\n     Filters you already have go in "
+                          "the same list: ") +
+           merge + QStringLiteral("\n     ") + QLatin1String(encoding) + QStringLiteral(". -->\n");
+}
+
 } // namespace
 
 QList<PoolTarget> poolTargets()
@@ -247,13 +283,14 @@ QString poolConfiguration(PoolTarget target, const QString& publicKey,
     if (!connection)
         return {};
 
+    const QString comment = snippetComment(target);
     switch (target) {
     case PoolTarget::SpringBootProperties:
-        return springBootProperties(*connection, encryptedPassword);
+        return comment + springBootProperties(*connection, encryptedPassword);
     case PoolTarget::SpringBootYaml:
-        return springBootYaml(*connection, encryptedPassword);
+        return comment + springBootYaml(*connection, encryptedPassword);
     case PoolTarget::DruidProperties:
-        return druidProperties(*connection, encryptedPassword);
+        return comment + druidProperties(*connection, encryptedPassword);
     case PoolTarget::SpringXmlBean:
     case PoolTarget::TomcatJndiResource:
         break;
@@ -263,6 +300,7 @@ QString poolConfiguration(PoolTarget target, const QString& publicKey,
     const std::optional<QString> xmlPassword = xmlAttribute(encryptedPassword);
     if (!xmlConnection || !xmlPassword)
         return {};
-    return target == PoolTarget::SpringXmlBean ? springXmlBean(*xmlConnection, *xmlPassword)
-                                               : tomcatJndiResource(*xmlConnection, *xmlPassword);
+    return comment + (target == PoolTarget::SpringXmlBean
+                          ? springXmlBean(*xmlConnection, *xmlPassword)
+                          : tomcatJndiResource(*xmlConnection, *xmlPassword));
 }

@@ -21,7 +21,9 @@ QString poolTargetName(PoolTarget target);
 
 // The text to paste into the target: the pool's config filter switched on, told to decrypt,
 // given the public key, and the encrypted password. The private key is not needed when the
-// pool runs and never appears.
+// pool runs and never appears. A comment in the format's own syntax heads the text: url,
+// username and driver class are to be added, how to keep filters already in use, and what a
+// non-ASCII password needs of the JVM.
 //
 // The text is ASCII only, every value escaped as its format asks, so it reads the same
 // whatever encoding the file is saved in. Empty when a value cannot be written there: a

@@ -17,6 +17,7 @@ build=(
   build-essential cmake                     # compiler and build
   qt6-base-dev qt6-base-dev-tools libgl-dev # Qt 6 Widgets
   libssl-dev                                # OpenSSL's libcrypto: checks the tool's values
+  libyaml-cpp-dev                           # yaml-cpp: reads YAML configurations on the 检查 page
   libxcb1-dev                               # X11 event types: a window destroyed from outside
   # (more libraries the program is built with go here)
 )

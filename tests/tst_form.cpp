@@ -1,3 +1,4 @@
+#include "CheckPage.h"
 #include "ConfigPage.h"
 #include "PlainMessage.h"
 #include "Unit1.h"
@@ -108,7 +109,7 @@ void TestForm::controls_data()
     // The configuration page, not on show at the start.
     row("ConfigTarget", "ConfigGroupBox", {16, 32, 265, 20}, "", false);
     row("ConfigCopy", "ConfigGroupBox", {378, 29, 75, 25}, "复制", false);
-    row("ConfigText", "ConfigGroupBox", {16, 74, 437, 241}, "", false);
+    row("ConfigText", "ConfigGroupBox", {16, 74, 437, 205}, "", false);
     // The project version, which the package carries too.
     row("Edit_SoftVer", "Form1", {16, 403, 121, 20}, KESTRUNE_PROJECT_VERSION, false);
     row("Button2", "Form1", {277, 399, 75, 25}, "软件更新");
@@ -211,11 +212,13 @@ void TestForm::windowAndTabs()
     QCOMPARE(m_form->SoftCode, QStringLiteral("Vornell"));
 
     QTabWidget* pages = m_form->PageControl1;
-    QCOMPARE(pages->count(), 3);
+    QCOMPARE(pages->count(), 4);
     QCOMPARE(pages->tabText(0), QStringLiteral("Kestrune"));
     QCOMPARE(pages->tabText(1), QStringLiteral("配置"));
     QCOMPARE(pages->widget(1), m_form->TabSheet3);
-    QCOMPARE(pages->tabText(2), QStringLiteral("关于"));
+    QCOMPARE(pages->tabText(2), QStringLiteral("检查"));
+    QCOMPARE(pages->widget(2), m_form->TabSheet4);
+    QCOMPARE(pages->tabText(3), QStringLiteral("关于"));
     QCOMPARE(pages->currentWidget(), m_form->TabSheet1);
     QCOMPARE(m_form->GroupBox1->parentWidget(), m_form->TabSheet1);
     QCOMPARE(m_form->GroupBox1->geometry(), m_form->TabSheet1->rect()); // fills the page

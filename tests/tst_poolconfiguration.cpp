@@ -192,6 +192,8 @@ private slots:
     void valuesReadBackExactly();
     void unwritableValuesGiveNoText_data();
     void unwritableValuesGiveNoText();
+    void commentSaysWhatToAdd_data();
+    void commentSaysWhatToAdd();
 };
 
 void TestPoolConfiguration::valuesReadBackExactly_data()
@@ -311,6 +313,48 @@ void TestPoolConfiguration::unwritableValuesGiveNoText()
     QFETCH(QString, publicKey);
     QFETCH(QString, password);
     QCOMPARE(poolConfiguration(target, publicKey, password), QString());
+}
+
+void TestPoolConfiguration::commentSaysWhatToAdd_data()
+{
+    QTest::addColumn<PoolTarget>("target");
+    QTest::addColumn<QString>("merge");
+    QTest::addRow("properties") << PoolTarget::SpringBootProperties << "filters: stat,wall";
+    QTest::addRow("yaml") << PoolTarget::SpringBootYaml << "filters: stat,wall";
+    QTest::addRow("factory") << PoolTarget::DruidProperties << "filters=stat,wall,config";
+    QTest::addRow("bean") << PoolTarget::SpringXmlBean
+                          << "<property name=\"filters\" value=\"stat,wall,config\"/>";
+    QTest::addRow("resource") << PoolTarget::TomcatJndiResource << "filters=\"stat,wall,config\"";
+}
+
+// The settings the snippet leaves out, how to keep filters in use and what a non-ASCII
+// password needs, in a comment of the format's own syntax before the settings (which the
+// read-back test shows are unchanged by it).
+void TestPoolConfiguration::commentSaysWhatToAdd()
+{
+    QFETCH(PoolTarget, target);
+    QFETCH(QString, merge);
+    const QString text = poolConfiguration(target, GeneratedPublicKey, GeneratedPassword);
+    const Layout layout = layouts().value(target);
+    QString comment;
+    if (layout.format == Format::Xml) {
+        QVERIFY(text.startsWith(QLatin1String("<!-- ")));
+        comment = text.left(text.indexOf(QLatin1String("-->")));
+        QVERIFY(!comment.mid(4).contains(QLatin1String("--"))); // not allowed inside
+    } else {
+        for (const QString& line : text.split(QLatin1Char('\n'))) {
+            if (!line.startsWith(QLatin1Char('#')))
+                break;
+            comment += line + QLatin1Char('\n');
+        }
+    }
+    QVERIFY2(comment.contains(QLatin1String("url")), qPrintable(text));
+    QVERIFY(comment.contains(QLatin1String("username")));
+    QVERIFY(comment.contains(QLatin1String("driverClassName")) ||
+            comment.contains(QLatin1String("driver-class-name")));
+    QVERIFY2(comment.contains(merge), qPrintable(comment));
+    QVERIFY(comment.contains(QLatin1String("JDK 18+")));
+    QVERIFY(comment.contains(QLatin1String("-Dfile.encoding=UTF-8")));
 }
 
 QTEST_MAIN(TestPoolConfiguration)

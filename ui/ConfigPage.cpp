@@ -18,7 +18,11 @@ namespace {
 // %1: the first tab's name, the program's title.
 const char HintText[] = "在 %1 页生成后，这里显示可直接粘贴的配置。";
 const char UnwritableText[] = "这组值无法写成此格式的配置。";
-const char PrivateKeyNote[] = "配置里只有公钥和加密后的密码：连接池运行时用不到私钥。";
+const char PrivateKeyNote[] =
+    "配置里只有公钥和加密后的密码：连接池运行时用不到私钥。请补上 url、username 和 "
+    "driverClassName；已有 filters（如 stat,wall）时合并写成 stat,wall,config。非 ASCII 密码："
+    "连接池需运行在 JDK 18+，或以 -Dfile.encoding=UTF-8 启动 Java，否则会以“用户名或密码错误”"
+    "不断重试。";
 
 } // namespace
 
@@ -68,7 +72,7 @@ void ConfigPage::createControls()
 
     m_text = new QPlainTextEdit(group);
     m_text->setObjectName(QStringLiteral("ConfigText"));
-    m_text->setGeometry(16, 74, 437, 241);
+    m_text->setGeometry(16, 74, 437, 205);
     m_text->setReadOnly(true);
     // Selectable from the keyboard too; Tab moves on, as in the output pane.
     m_text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
@@ -80,7 +84,7 @@ void ConfigPage::createControls()
     auto* note = new QLabel(QString::fromUtf8(PrivateKeyNote), group);
     note->setObjectName(QStringLiteral("ConfigNote"));
     note->setWordWrap(true);
-    note->setGeometry(16, 323, 437, note->heightForWidth(437));
+    note->setGeometry(16, 285, 437, note->heightForWidth(437));
 
     connect(m_target, &QComboBox::currentIndexChanged, this, &ConfigPage::showConfiguration);
     connect(m_copy, &QPushButton::clicked, this, &ConfigPage::copy);

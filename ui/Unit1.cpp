@@ -3,6 +3,7 @@
 #include "BrowseFolder.h"
 #include "BuildSettings.h"
 #include "Caption.h"
+#include "CheckPage.h"
 #include "ClipboardSecret.h"
 #include "ConfigPage.h"
 #include "DesignFont.h"
@@ -84,6 +85,11 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent)
     });
     connect(TabSheet3, &ConfigPage::copyRequested, this,
             [this](const QString& text) { copyText(text); });
+    connect(TabSheet4, &CheckPage::copyRequested, this,
+            [this](const QString& text) { copyText(text); });
+    connect(TabSheet4, &CheckPage::statusChanged, this, &TForm1::showStatus);
+    connect(TabSheet4, &CheckPage::failed, this,
+            [this](const QString& text) { ShowMessage(text); });
 
     connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
@@ -163,6 +169,10 @@ void TForm1::createControls()
     TabSheet3->setObjectName(QStringLiteral("TabSheet3"));
     PageControl1->addTab(TabSheet3, QStringLiteral("配置"));
 
+    TabSheet4 = new CheckPage(PageControl1);
+    TabSheet4->setObjectName(QStringLiteral("TabSheet4"));
+    PageControl1->addTab(TabSheet4, QStringLiteral("检查"));
+
     TabSheet2 = new QWidget;
     TabSheet2->setObjectName(QStringLiteral("TabSheet2"));
     PageControl1->addTab(TabSheet2, QStringLiteral("关于"));
@@ -220,10 +230,20 @@ void TForm1::applyTabOrder()
         Button5, Button6,      Button7};
     for (qsizetype i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
-    // The configuration page makes its controls when first shown; they follow the first page's.
+    // The configuration and check pages make their controls when first shown; they follow the
+    // first page's, each page's in page order whichever is made first.
     connect(TabSheet3, &ConfigPage::controlsCreated, this, [this] {
         QWidget* previous = Button7;
         for (QWidget* stop : TabSheet3->tabStops()) {
+            QWidget::setTabOrder(previous, stop);
+            previous = stop;
+        }
+    });
+    connect(TabSheet4, &CheckPage::controlsCreated, this, [this] {
+        QWidget* previous = Button7;
+        while (TabSheet3->isAncestorOf(previous->nextInFocusChain()))
+            previous = previous->nextInFocusChain();
+        for (QWidget* stop : TabSheet4->tabStops()) {
             QWidget::setTabOrder(previous, stop);
             previous = stop;
         }

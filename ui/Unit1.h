@@ -8,6 +8,7 @@
 
 #include <functional>
 
+class CheckPage;
 class ConfigPage;
 class GenerateCommand;
 class QFileDialog;
@@ -51,6 +52,7 @@ public:
     QLabel* Label2 = nullptr;
     QPlainTextEdit* Memo1 = nullptr;
     ConfigPage* TabSheet3 = nullptr; // the pool's configuration, between the two
+    CheckPage* TabSheet4 = nullptr;  // checking a configuration, before About
     QWidget* TabSheet2 = nullptr;
     QLabel* Label1 = nullptr;
     QLineEdit* Edit_SoftVer = nullptr;

@@ -7,9 +7,11 @@ import java.io.OutputStream;
 import java.nio.file.Files;
 import java.nio.file.Path;
 import java.nio.charset.StandardCharsets;
+import java.security.KeyFactory;
 import java.security.KeyPair;
 import java.security.KeyPairGenerator;
 import java.security.SecureRandom;
+import java.security.spec.PKCS8EncodedKeySpec;
 import java.util.Arrays;
 import java.util.Base64;
 import javax.crypto.Cipher;
@@ -71,6 +73,7 @@ public final class ConfigTools {
             case "forever" -> forever();
             case "args" -> echoArgs(args);
             case "crlf" -> crlf(args);
+            case "encrypt" -> encryptWithKey(args);
             default -> {
                 write(ERR, "unknown mode " + mode + "\n");
                 System.exit(2);
@@ -124,6 +127,28 @@ public final class ConfigTools {
         Cipher cipher = Cipher.getInstance("RSA/ECB/PKCS1Padding");
         cipher.init(Cipher.ENCRYPT_MODE, pair.getPrivate());
         return encoded(cipher.doFinal(password.getBytes(StandardCharsets.UTF_8)));
+    }
+
+    // The pool's ConfigTools.encrypt(key, text): an existing PKCS#8 private key (Base64, first
+    // argument) encrypts each password (hex of its UTF-8 bytes, the further arguments, so that
+    // no charset can change them on the way) with Cipher "RSA" in ENCRYPT_MODE, one line each.
+    private static void encryptWithKey(String[] args) throws Exception {
+        PKCS8EncodedKeySpec encodedKey = new PKCS8EncodedKeySpec(Base64.getDecoder().decode(args[0]));
+        Cipher cipher = Cipher.getInstance("RSA");
+        cipher.init(Cipher.ENCRYPT_MODE, KeyFactory.getInstance("RSA").generatePrivate(encodedKey));
+        StringBuilder text = new StringBuilder();
+        for (int i = 1; i < args.length; i++) {
+            text.append(encoded(cipher.doFinal(unhex(args[i])))).append('\n');
+        }
+        write(OUT, text.toString());
+    }
+
+    private static byte[] unhex(String text) {
+        byte[] bytes = new byte[text.length() / 2];
+        for (int i = 0; i < bytes.length; i++) {
+            bytes[i] = (byte) Integer.parseInt(text.substring(2 * i, 2 * i + 2), 16);
+        }
+        return bytes;
     }
 
     private static String encoded(byte[] bytes) {

@@ -1,0 +1,167 @@
+#include "ConfigFindings.h"
+
+#include "PoolDecryption.h"
+#include "PoolSettings.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+
+namespace {
+
+bool isPlaceholder(const std::optional<SettingEntry>& entry)
+{
+    static const QRegularExpression placeholder(QStringLiteral("\\$\\{[^}]*\\}"));
+    return entry && entry->value.contains(placeholder);
+}
+
+QString decryptionReason(const PoolDecryption& decryption)
+{
+    using Outcome = PoolDecryption::Outcome;
+    switch (decryption.outcome) {
+    case Outcome::Decrypted:
+        break;
+    case Outcome::KeyIsPrivate:
+        return QStringLiteral("config.decrypt.key 是私钥，不是公钥");
+    case Outcome::KeyMalformed:
+        return QStringLiteral("config.decrypt.key 不是有效的 Base64 编码 X.509 RSA 公钥");
+    case Outcome::KeyRejected:
+        return QStringLiteral("Java 不接受这把公钥：") + decryption.detail;
+    case Outcome::CipherMalformed:
+        return QStringLiteral("密码不是有效的 Base64 密文，或比公钥的 %1 字节分组还长")
+            .arg(decryption.detail);
+    case Outcome::CipherDoesNotOpen:
+        return QStringLiteral("这把公钥打不开密码：密文不是用与它配对的私钥加密的");
+    }
+    return {};
+}
+
+QList<ConfigTrap> trapsOf(const PoolSettings& settings, const PoolDecryption* decryption)
+{
+    QList<ConfigTrap> traps;
+    if (decryption && decryption->outcome == PoolDecryption::Outcome::KeyIsPrivate)
+        traps.append(ConfigTrap::PrivateKeyAsKey);
+    const bool decryptOn =
+        settings.decryptSwitch && settings.decryptSwitch->text &&
+        settings.decryptSwitch->value.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+    const bool hasKey = settings.key && !settings.key->value.isEmpty();
+    if (settings.decryptSwitch && !settings.decryptSwitch->text)
+        traps.append(ConfigTrap::DecryptSwitchNotText);
+    else if (!decryptOn && (settings.filterOn || hasKey))
+        traps.append(ConfigTrap::DecryptSwitchOff);
+    if (!settings.filterOn && (settings.decryptSwitch || hasKey))
+        traps.append(ConfigTrap::FilterOff);
+    if (decryptOn && !hasKey)
+        traps.append(ConfigTrap::DefaultKey);
+    if (settings.keyFileNamed)
+        traps.append(ConfigTrap::KeyFileIgnored);
+    return traps;
+}
+
+} // namespace
+
+ConfigFindings checkConfiguration(const QString& text, ConfigFormat format)
+{
+    ConfigFindings findings;
+    QString error;
+    const std::optional<PoolSettings> settings = readPoolSettings(text, format, &error);
+    if (!settings) {
+        findings.reason = QStringLiteral("读不懂这份配置：") + error;
+        return findings;
+    }
+
+    std::optional<PoolDecryption> decryption;
+    if (isPlaceholder(settings->password) || isPlaceholder(settings->key)) {
+        findings.verdict = ConfigVerdict::Placeholder;
+    } else if (!settings->password || settings->password->value.isEmpty()) {
+        findings.reason = QStringLiteral("没有找到加密后的密码（password）");
+    } else if (!settings->key || settings->key->value.isEmpty()) {
+        findings.reason = QStringLiteral("没有找到公钥（config.decrypt.key）");
+    } else {
+        decryption = decryptAsThePool(settings->key->value, settings->password->value);
+        if (decryption->outcome == PoolDecryption::Outcome::Decrypted) {
+            findings.verdict = ConfigVerdict::Decrypts;
+            findings.decrypted = decryption->plain;
+        } else {
+            findings.reason = decryptionReason(*decryption);
+        }
+    }
+    findings.traps = trapsOf(*settings, decryption ? &*decryption : nullptr);
+    return findings;
+}
+
+QString verdictText(ConfigVerdict verdict)
+{
+    switch (verdict) {
+    case ConfigVerdict::Decrypts:
+        return QStringLiteral("可以解密");
+    case ConfigVerdict::DoesNotDecrypt:
+        return QStringLiteral("无法解密");
+    case ConfigVerdict::Placeholder:
+        return QStringLiteral("占位符，无法检查");
+    }
+    return {};
+}
+
+QString trapText(ConfigTrap trap)
+{
+    switch (trap) {
+    case ConfigTrap::PrivateKeyAsKey:
+        return QStringLiteral("config.decrypt.key 填成了私钥：连接池要用公钥解密。请换成同一对密钥"
+                              "的公钥（可在本页下方由私钥得出），并把私钥从配置中删掉。");
+    case ConfigTrap::DecryptSwitchNotText:
+        return QStringLiteral("YAML 中 config.decrypt: true 没加引号，被读成布尔值而不是文本 "
+                              "\"true\"，连接池看不到它，不会解密。请写成 config.decrypt: "
+                              "\"true\"，或把连接属性写成一行文本："
+                              "connection-properties: \"config.decrypt=true;"
+                              "config.decrypt.key=…\"。");
+    case ConfigTrap::DecryptSwitchOff:
+        return QStringLiteral("连接属性中没有 config.decrypt=true：连接池会把密文原样当作密码使用。"
+                              "请在连接属性中加上 config.decrypt=true。");
+    case ConfigTrap::FilterOff:
+        return QStringLiteral("config 过滤器没有打开，连接池不会解密。请加上 filters=config（已有"
+                              "过滤器时合并写成 filters=stat,wall,config）；用 Spring Boot starter "
+                              "时写 spring.datasource.druid.filter.config.enabled=true。");
+    case ConfigTrap::DefaultKey:
+        return QStringLiteral("打开了解密却没有 config.decrypt.key：连接池会改用它自带的默认公钥，"
+                              "每份连接池都带着这把钥匙，谁都能解开密码（除非用 config.file 或 "
+                              "-Ddruid.config.decrypt.key 另给公钥）。请生成自己的密钥对，把公钥"
+                              "写进 config.decrypt.key。");
+    case ConfigTrap::KeyFileIgnored:
+        return QStringLiteral("config.decrypt.keyFile / config.decrypt.x509File 不会被读取：连接池"
+                              "的 config 过滤器只认 config.decrypt.key（在连接属性、config.file "
+                              "或系统属性 druid.config.decrypt.key 中）。请把公钥本身写进 "
+                              "config.decrypt.key。");
+    }
+    return {};
+}
+
+QString schemeNote()
+{
+    return QStringLiteral("这种加密只让密码不以明文出现：公钥和密文都写在配置里，能读到这份配置的人"
+                          "就能解出密码。请像保护密码本身一样保护这个文件。");
+}
+
+QStringList findingLines(const ConfigFindings& findings, const QString& expectedPassword)
+{
+    QStringList lines;
+    QString verdict = verdictText(findings.verdict);
+    if (findings.verdict == ConfigVerdict::DoesNotDecrypt)
+        verdict += QStringLiteral("：") + findings.reason;
+    lines.append(verdict);
+    if (findings.verdict == ConfigVerdict::Decrypts && !expectedPassword.isEmpty()) {
+        lines.append(findings.decrypted == expectedPassword.toUtf8()
+                         ? QStringLiteral("与所填密码一致")
+                         : QStringLiteral("与所填密码不一致"));
+    }
+    for (const ConfigTrap trap : findings.traps)
+        lines.append(trapText(trap));
+    const bool nonAscii = std::any_of(findings.decrypted.cbegin(), findings.decrypted.cend(),
+                                      [](char byte) { return (byte & 0x80) != 0; });
+    if (nonAscii)
+        lines.append(QStringLiteral("密码含非 ASCII 字符：JDK 17 及更早版本要以 "
+                                    "-Dfile.encoding=UTF-8 启动（JDK 18+ 无需），否则解密结果"
+                                    "乱码，连接池会以“用户名或密码错误”不停重试。"));
+    lines.append(schemeNote());
+    return lines;
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "ConfigFormat.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+// The outcome of decrypting the configuration's password with its key as the pool would.
+enum class ConfigVerdict
+{
+    Decrypts,
+    DoesNotDecrypt,
+    Placeholder, // the password or the key is a ${...} placeholder, filled in elsewhere
+};
+
+// Mistakes that make the pool fail to decrypt, or decrypt with a key everyone has.
+enum class ConfigTrap
+{
+    PrivateKeyAsKey,      // the private key where the pool needs the public key
+    DecryptSwitchNotText, // YAML: config.decrypt: true unquoted in a map becomes a Boolean
+    DecryptSwitchOff,     // config.decrypt is not "true": the cipher is used as the password
+    FilterOff,            // the config filter is not switched on
+    DefaultKey,           // decryption on with no key: the pool's built-in key is used
+    KeyFileIgnored,       // config.decrypt.keyFile / .x509File, which the filter never reads
+};
+
+struct ConfigFindings
+{
+    ConfigVerdict verdict = ConfigVerdict::DoesNotDecrypt;
+    QString reason;       // why it does not decrypt
+    QByteArray decrypted; // the password's UTF-8 bytes, with Decrypts
+    QList<ConfigTrap> traps;
+};
+
+// Reads the configuration, finds the password, key, decrypt switch and filter the pool would
+// use, and decrypts.
+ConfigFindings checkConfiguration(const QString& text, ConfigFormat format);
+
+// The lines the findings list shows, verdict first: the verdict (with its reason), the match
+// with the expected password when one is given and the password decrypts, one line per trap
+// with its fix, advice for a non-ASCII password, and what the scheme protects.
+QStringList findingLines(const ConfigFindings& findings, const QString& expectedPassword);
+
+// The verdict's own words; no other line uses them.
+QString verdictText(ConfigVerdict verdict);
+QString trapText(ConfigTrap trap);
+QString schemeNote();

@@ -1,0 +1,106 @@
+#include "PasswordEncryption.h"
+
+#include "KeySetVerification.h"
+#include "RsaKeyText.h"
+
+#include <openssl/evp.h>
+#include <openssl/rsa.h>
+
+#include <memory>
+#include <optional>
+
+namespace {
+
+struct ContextFree
+{
+    void operator()(EVP_PKEY_CTX* context) const { EVP_PKEY_CTX_free(context); }
+};
+
+// Without a digest, OpenSSL's RSA signing pads the bytes as they are with block type 1 and
+// applies the private key: what Java's Cipher "RSA" does in ENCRYPT_MODE with a private key.
+std::optional<QByteArray> encryptWithKey(EVP_PKEY* key, const QByteArray& plain)
+{
+    std::unique_ptr<EVP_PKEY_CTX, ContextFree> context(
+        EVP_PKEY_CTX_new_from_pkey(nullptr, key, nullptr));
+    if (!context || EVP_PKEY_sign_init(context.get()) <= 0 ||
+        EVP_PKEY_CTX_set_rsa_padding(context.get(), RSA_PKCS1_PADDING) <= 0)
+        return std::nullopt;
+    const auto* in = reinterpret_cast<const unsigned char*>(plain.constData());
+    size_t length = 0;
+    if (EVP_PKEY_sign(context.get(), nullptr, &length, in, size_t(plain.size())) <= 0)
+        return std::nullopt;
+    QByteArray cipher(qsizetype(length), Qt::Uninitialized);
+    if (EVP_PKEY_sign(context.get(), reinterpret_cast<unsigned char*>(cipher.data()), &length, in,
+                      size_t(plain.size())) <= 0)
+        return std::nullopt;
+    cipher.truncate(qsizetype(length));
+    return cipher;
+}
+
+QString withoutBlanks(const QString& text)
+{
+    QString kept;
+    for (const QChar c : text) {
+        if (!c.isSpace())
+            kept += c;
+    }
+    return kept;
+}
+
+} // namespace
+
+PasswordEncryption encryptWithPrivateKey(const QString& privateKey, const QString& password)
+{
+    using Outcome = PasswordEncryption::Outcome;
+    PasswordEncryption result;
+    const QString keyText = withoutBlanks(privateKey);
+    const RsaKey key = rsaPrivateKeyFromText(keyText);
+    if (!key) {
+        result.outcome = Outcome::PrivateKeyMalformed;
+        return result;
+    }
+    result.keyBits = rsaKeyBits(key.get());
+    if (const std::optional<QString> reason = jdkRejectsRsaKey(key.get())) {
+        result.outcome = Outcome::KeyRejected;
+        result.detail = *reason;
+        return result;
+    }
+    result.limitBytes = EVP_PKEY_get_size(key.get()) - RSA_PKCS1_PADDING_SIZE;
+    const QByteArray plain = password.toUtf8();
+    if (plain.size() > result.limitBytes) {
+        result.outcome = Outcome::PasswordTooLong;
+        return result;
+    }
+
+    const std::optional<QByteArray> cipher = encryptWithKey(key.get(), plain);
+    const QString publicKey = rsaPublicKeyText(key.get());
+    const QString encrypted = cipher ? QString::fromLatin1(cipher->toBase64()) : QString();
+    // Shown only once it opens to the password with the public key, and the keys match.
+    if (!cipher ||
+        verifyKeySet(KeySet{keyText, publicKey, encrypted}, password) != KeySetCheck::Verified)
+        return result;
+    result.outcome = Outcome::Encrypted;
+    result.encryptedPassword = encrypted;
+    result.publicKey = publicKey;
+    return result;
+}
+
+QString encryptionStatusText(const PasswordEncryption& result)
+{
+    using Outcome = PasswordEncryption::Outcome;
+    switch (result.outcome) {
+    case Outcome::Encrypted:
+        return QStringLiteral("完成，已用公钥解密校验一致");
+    case Outcome::PrivateKeyMalformed:
+        return QStringLiteral("失败：已有私钥不是有效的 Base64 编码 PKCS#8 RSA 私钥");
+    case Outcome::KeyRejected:
+        return QStringLiteral("失败：Java 不接受这把私钥：") + result.detail;
+    case Outcome::PasswordTooLong:
+        return QStringLiteral("失败：密码超过 %1 字节（UTF-8），%2 位的密钥无法加密，请缩短密码")
+            .arg(result.limitBytes)
+            .arg(result.keyBits);
+    case Outcome::NotVerified:
+        return QStringLiteral("校验失败：加密结果无法用公钥还原为新密码，未给出结果");
+    }
+    return {};
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "ConfigFormat.h"
+#include "SettingEntry.h"
+
+#include <optional>
+
+// What the pool takes from a configuration for its config filter, found the way the pool and
+// its Spring Boot starter find it.
+struct PoolSettings
+{
+    std::optional<SettingEntry> password;      // the (encrypted) password the pool is given
+    bool filterOn = false;                     // the config filter is switched on
+    std::optional<SettingEntry> decryptSwitch; // config.decrypt among the connection properties
+    std::optional<SettingEntry> key;           // config.decrypt.key among them
+    bool keyFileNamed = false;    // config.decrypt.keyFile or .x509File appears somewhere
+    bool configFileNamed = false; // config.file: the filter reads more settings from a file
+};
+
+// The settings in a configuration text of the given format. The starter's keys are bound
+// loosely as Spring Boot binds them (connection-properties, connectionProperties,
+// connection_properties; spring.datasource.password when the druid one is missing); the
+// pool's connection properties are split at ';' and each at its first '=', as the pool splits
+// them, or read as a map when the file gives them so. Nothing, with the reason in *error, when
+// the text cannot be read in that format.
+std::optional<PoolSettings> readPoolSettings(const QString& text, ConfigFormat format,
+                                             QString* error);

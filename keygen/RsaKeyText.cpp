@@ -1,0 +1,116 @@
+#include "RsaKeyText.h"
+
+#include <openssl/bn.h>
+#include <openssl/core_names.h>
+#include <openssl/evp.h>
+#include <openssl/x509.h>
+
+namespace {
+
+struct Pkcs8Free
+{
+    void operator()(PKCS8_PRIV_KEY_INFO* info) const { PKCS8_PRIV_KEY_INFO_free(info); }
+};
+struct BignumFree
+{
+    void operator()(BIGNUM* number) const { BN_free(number); }
+};
+
+bool isRsa(const RsaKey& key)
+{
+    return key && EVP_PKEY_get_base_id(key.get()) == EVP_PKEY_RSA;
+}
+
+// DER must be consumed whole: trailing bytes would be data the pool never looks at.
+bool consumedWhole(const unsigned char* cursor, const QByteArray& der)
+{
+    return cursor == reinterpret_cast<const unsigned char*>(der.constData()) + der.size();
+}
+
+} // namespace
+
+void RsaKeyFree::operator()(EVP_PKEY* key) const
+{
+    EVP_PKEY_free(key);
+}
+
+std::optional<QByteArray> poolBase64(const QString& text)
+{
+    if (text.isEmpty() || text.size() % 4 != 0)
+        return std::nullopt;
+    for (const QChar c : text) {
+        if (c.unicode() > 0x7f)
+            return std::nullopt;
+    }
+    auto decoded =
+        QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded || decoded.decoded.isEmpty())
+        return std::nullopt;
+    return decoded.decoded;
+}
+
+RsaKey rsaPublicKeyFromText(const QString& text)
+{
+    const std::optional<QByteArray> der = poolBase64(text);
+    if (!der)
+        return nullptr;
+    const auto* cursor = reinterpret_cast<const unsigned char*>(der->constData());
+    RsaKey key(d2i_PUBKEY(nullptr, &cursor, long(der->size())));
+    if (!isRsa(key) || !consumedWhole(cursor, *der))
+        return nullptr;
+    return key;
+}
+
+RsaKey rsaPrivateKeyFromText(const QString& text)
+{
+    const std::optional<QByteArray> der = poolBase64(text);
+    if (!der)
+        return nullptr;
+    const auto* cursor = reinterpret_cast<const unsigned char*>(der->constData());
+    std::unique_ptr<PKCS8_PRIV_KEY_INFO, Pkcs8Free> info(
+        d2i_PKCS8_PRIV_KEY_INFO(nullptr, &cursor, long(der->size())));
+    if (!info || !consumedWhole(cursor, *der))
+        return nullptr;
+    RsaKey key(EVP_PKCS82PKEY(info.get()));
+    return isRsa(key) ? std::move(key) : nullptr;
+}
+
+QString rsaPublicKeyText(const EVP_PKEY* key)
+{
+    unsigned char* der = nullptr;
+    const int length = i2d_PUBKEY(key, &der);
+    if (length <= 0)
+        return {};
+    const QByteArray bytes(reinterpret_cast<const char*>(der), length);
+    OPENSSL_free(der);
+    return QString::fromLatin1(bytes.toBase64());
+}
+
+int rsaKeyBits(const EVP_PKEY* key)
+{
+    return EVP_PKEY_get_bits(key);
+}
+
+std::optional<QString> jdkRejectsRsaKey(const EVP_PKEY* key)
+{
+    BIGNUM* rawModulus = nullptr;
+    BIGNUM* rawExponent = nullptr;
+    EVP_PKEY_get_bn_param(key, OSSL_PKEY_PARAM_RSA_N, &rawModulus);
+    EVP_PKEY_get_bn_param(key, OSSL_PKEY_PARAM_RSA_E, &rawExponent);
+    const std::unique_ptr<BIGNUM, BignumFree> modulus(rawModulus), exponent(rawExponent);
+    if (!modulus || !exponent)
+        return QStringLiteral("读不出密钥的模数和指数");
+    const int bits = BN_num_bits(modulus.get());
+    if (bits < 512)
+        return QStringLiteral("密钥只有 %1 位，Java 要求至少 512 位").arg(bits);
+    if (bits > 16384)
+        return QStringLiteral("密钥有 %1 位，Java 最多接受 16384 位").arg(bits);
+    if (bits > 3072 && BN_num_bits(exponent.get()) > 64)
+        return QStringLiteral("超过 3072 位的密钥，Java 要求公开指数不超过 64 位");
+    if (BN_cmp(exponent.get(), modulus.get()) >= 0)
+        return QStringLiteral("公开指数不小于模数，Java 不接受");
+    if (BN_num_bits(exponent.get()) < 2 ||
+        (BN_num_bits(exponent.get()) == 2 && !BN_is_odd(exponent.get())))
+        return QStringLiteral("公开指数小于 3，Java 不接受");
+    return std::nullopt;
+}

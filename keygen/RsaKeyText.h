@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+typedef struct evp_pkey_st EVP_PKEY;
+
+// RSA keys as the pool's key tool prints them: Base64 of DER, X.509 SubjectPublicKeyInfo for
+// the public key and PKCS#8 for the private key.
+struct RsaKeyFree
+{
+    void operator()(EVP_PKEY* key) const;
+};
+using RsaKey = std::unique_ptr<EVP_PKEY, RsaKeyFree>;
+
+// The bytes of Base64 text as the pool decodes it: the alphabet and '=' padding only, a length
+// that is a multiple of four. Nothing for anything else, empty text included.
+std::optional<QByteArray> poolBase64(const QString& text);
+
+// The key in the text, when it is the pool's Base64 of such DER, consumed whole, of an RSA key.
+RsaKey rsaPublicKeyFromText(const QString& text);
+RsaKey rsaPrivateKeyFromText(const QString& text);
+
+// The public key's text, as the key tool prints it.
+QString rsaPublicKeyText(const EVP_PKEY* key);
+
+// Why the JDK's RSA key factory refuses the key, or nothing when it takes it: a modulus of
+// 512 to 16384 bits, a public exponent of at least 3 and below the modulus, and at most 64
+// bits of exponent for a modulus over 3072 bits.
+std::optional<QString> jdkRejectsRsaKey(const EVP_PKEY* key);
+
+// The key's modulus in bits.
+int rsaKeyBits(const EVP_PKEY* key);

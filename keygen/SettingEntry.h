@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+// One setting as a configuration file gives it: the full key (nested names joined with '.'),
+// the value, and whether the value reaches the pool as text. A YAML value written as a bare
+// true, 1 or null becomes a Boolean, number or null instead, which the pool's
+// Properties.getProperty does not see.
+struct SettingEntry
+{
+    QString key;
+    QString value;
+    bool text = true;
+};
+
+using SettingEntries = QList<SettingEntry>;

@@ -1,0 +1,112 @@
+#include "XmlDataSource.h"
+
+#include <QXmlStreamReader>
+
+namespace {
+
+bool isPoolBeanClass(QStringView name)
+{
+    return name.startsWith(u"com.alibaba.druid.pool.") && name.contains(u"DataSource");
+}
+
+// <bean>, or <beans:bean> where the beans namespace has a prefix.
+bool isBean(QStringView name)
+{
+    return name == u"bean" || name.endsWith(u":bean");
+}
+
+// One <property>: its value attribute, its <value> text, or its <props> entries.
+void readProperty(QXmlStreamReader& xml, SettingEntries* entries)
+{
+    const QString name = xml.attributes().value(QLatin1String("name")).toString();
+    if (xml.attributes().hasAttribute(QLatin1String("value")))
+        entries->append({name, xml.attributes().value(QLatin1String("value")).toString()});
+    int depth = 1;
+    while (depth > 0 && !xml.atEnd()) {
+        xml.readNext();
+        if (xml.isEndElement()) {
+            --depth;
+        } else if (xml.isStartElement()) {
+            if (xml.name() == QLatin1String("value")) {
+                entries->append({name, xml.readElementText()});
+            } else if (xml.name() == QLatin1String("prop")) {
+                const QString key = xml.attributes().value(QLatin1String("key")).toString();
+                entries->append({name + QLatin1Char('.') + key, xml.readElementText()});
+            } else if (isBean(xml.qualifiedName()) &&
+                       xml.attributes().value(QLatin1String("class")) ==
+                           QLatin1String("com.alibaba.druid.filter.config.ConfigFilter")) {
+                entries->append({QString::fromLatin1(ConfigFilterBeanKey), QStringLiteral("true")});
+                ++depth;
+            } else {
+                ++depth;
+            }
+        }
+    }
+}
+
+void readBean(QXmlStreamReader& xml, SettingEntries* entries)
+{
+    // p:name="value" is a property too.
+    for (const QXmlStreamAttribute& attribute : xml.attributes()) {
+        const QStringView name = attribute.qualifiedName();
+        if (name.startsWith(u"p:") && !name.endsWith(u"-ref"))
+            entries->append({name.mid(2).toString(), attribute.value().toString()});
+    }
+    int depth = 1;
+    while (depth > 0 && !xml.atEnd()) {
+        xml.readNext();
+        if (xml.isEndElement())
+            --depth;
+        else if (xml.isStartElement() && depth == 1 && xml.name() == QLatin1String("property"))
+            readProperty(xml, entries);
+        else if (xml.isStartElement())
+            ++depth;
+    }
+}
+
+} // namespace
+
+std::optional<SettingEntries> xmlDataSourceEntries(const QString& text, ConfigFormat format,
+                                                   QString* error)
+{
+    QXmlStreamReader xml(text);
+    // Spring XML fragments have the p: prefix without its declaration.
+    xml.setNamespaceProcessing(false);
+    SettingEntries entries;
+    SettingEntries filterBeans;
+    bool found = false;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (!xml.isStartElement())
+            continue;
+        const QXmlStreamAttributes attributes = xml.attributes();
+        if (format == ConfigFormat::TomcatXml && !found &&
+            xml.name() == QLatin1String("Resource") &&
+            attributes.value(QLatin1String("factory")).contains(u"DruidDataSourceFactory")) {
+            for (const QXmlStreamAttribute& attribute : attributes)
+                entries.append(
+                    {attribute.qualifiedName().toString(), attribute.value().toString()});
+            found = true;
+        } else if (format == ConfigFormat::SpringXml && isBean(xml.qualifiedName())) {
+            const QStringView beanClass = attributes.value(QLatin1String("class"));
+            if (beanClass == QLatin1String("com.alibaba.druid.filter.config.ConfigFilter"))
+                filterBeans.append(
+                    {QString::fromLatin1(ConfigFilterBeanKey), QStringLiteral("true")});
+            else if (!found && isPoolBeanClass(beanClass)) {
+                readBean(xml, &entries);
+                found = true;
+            }
+        }
+    }
+    if (xml.hasError()) {
+        *error = QStringLiteral("第 %1 行：%2").arg(xml.lineNumber()).arg(xml.errorString());
+        return std::nullopt;
+    }
+    if (!found) {
+        *error = format == ConfigFormat::TomcatXml
+                     ? QStringLiteral("没有由 DruidDataSourceFactory 创建的 <Resource>")
+                     : QStringLiteral("没有 DruidDataSource 的 <bean>");
+        return std::nullopt;
+    }
+    return entries + filterBeans;
+}

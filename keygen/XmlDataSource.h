@@ -1,0 +1,18 @@
+#pragma once
+
+#include "ConfigFormat.h"
+#include "SettingEntry.h"
+
+#include <optional>
+
+// The settings of the pool's data source in an XML text. For a Spring context: each
+// <property> of the first DruidDataSource bean (value attribute, <value> element or p:
+// attribute), and the <prop> entries of a <props> block as "name.key". For Tomcat: the
+// attributes of the first <Resource> made by DruidDataSourceFactory. A Spring bean of the
+// pool's ConfigFilter class adds the entry "proxyFilters.config". Nothing, with the reason in
+// *error, when the XML is not well formed or has no such data source.
+std::optional<SettingEntries> xmlDataSourceEntries(const QString& text, ConfigFormat format,
+                                                   QString* error);
+
+// The key xmlDataSourceEntries gives a ConfigFilter bean listed among the proxy filters.
+inline constexpr char ConfigFilterBeanKey[] = "proxyFilters.config";
