@@ -1,5 +1,7 @@
 #include "KeySetVerification.h"
 
+#include "JdkRsaKeyRules.h"
+
 #include <QByteArray>
 
 #include <openssl/bn.h>
@@ -145,40 +147,6 @@ bool isConsistent(const Pkey& privateKey)
            reduces(d, qMinus1, dq) && inverts(qInverse.get(), q.get(), p.get());
 }
 
-// The limits of the JDK's RSA key factory (sun.security.rsa.RSAKeyFactory), which the pool's
-// decryption goes through.
-constexpr int JdkMinimumModulusBits = 512;
-constexpr int JdkMaximumModulusBits = 16384;
-constexpr int JdkRestrictedExponentAboveModulusBits = 3072;
-constexpr int JdkMaximumRestrictedExponentBits = 64;
-
-// The length rules, which the JDK applies to public and private keys alike. It rounds the
-// modulus up to whole bytes first.
-bool jdkAcceptsLengths(const Pkey& key)
-{
-    const Bignum n = keyNumber(key, OSSL_PKEY_PARAM_RSA_N);
-    const Bignum e = keyNumber(key, OSSL_PKEY_PARAM_RSA_E);
-    if (!n || !e)
-        return false;
-    const int modulusBits = (BN_num_bits(n.get()) + 7) & ~7;
-    if (modulusBits < JdkMinimumModulusBits || modulusBits > JdkMaximumModulusBits)
-        return false;
-    return modulusBits <= JdkRestrictedExponentAboveModulusBits ||
-           BN_num_bits(e.get()) <= JdkMaximumRestrictedExponentBits;
-}
-
-// A public key's exponent must also lie in [3, n).
-bool jdkAcceptsPublicKey(const Pkey& key)
-{
-    if (!jdkAcceptsLengths(key))
-        return false;
-    const Bignum n = keyNumber(key, OSSL_PKEY_PARAM_RSA_N);
-    const Bignum e = keyNumber(key, OSSL_PKEY_PARAM_RSA_E);
-    const Bignum three(BN_new());
-    return n && e && three && BN_set_word(three.get(), 3) == 1 &&
-           BN_cmp(e.get(), three.get()) >= 0 && BN_cmp(e.get(), n.get()) < 0;
-}
-
 } // namespace
 
 KeySetCheck verifyKeySet(const KeySet& values, const QString& password)
@@ -193,7 +161,8 @@ KeySetCheck verifyKeySet(const KeySet& values, const QString& password)
     if (!publicKey)
         return KeySetCheck::PublicKeyMalformed;
 
-    if (!jdkAcceptsLengths(privateKey) || !jdkAcceptsPublicKey(publicKey))
+    if (jdkRsaKeyVerdict(privateKey.get(), false) != JdkRsaKeyVerdict::Accepted ||
+        jdkRsaKeyVerdict(publicKey.get()) != JdkRsaKeyVerdict::Accepted)
         return KeySetCheck::PoolRejectsKey;
 
     const std::optional<QByteArray> cipher = strictBase64(values.encryptedPassword);

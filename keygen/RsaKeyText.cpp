@@ -1,5 +1,7 @@
 #include "RsaKeyText.h"
 
+#include "JdkRsaKeyRules.h"
+
 #include <openssl/bn.h>
 #include <openssl/core_names.h>
 #include <openssl/evp.h>
@@ -10,10 +12,6 @@ namespace {
 struct Pkcs8Free
 {
     void operator()(PKCS8_PRIV_KEY_INFO* info) const { PKCS8_PRIV_KEY_INFO_free(info); }
-};
-struct BignumFree
-{
-    void operator()(BIGNUM* number) const { BN_free(number); }
 };
 
 bool isRsa(const RsaKey& key)
@@ -93,24 +91,27 @@ int rsaKeyBits(const EVP_PKEY* key)
 
 std::optional<QString> jdkRejectsRsaKey(const EVP_PKEY* key)
 {
-    BIGNUM* rawModulus = nullptr;
-    BIGNUM* rawExponent = nullptr;
-    EVP_PKEY_get_bn_param(key, OSSL_PKEY_PARAM_RSA_N, &rawModulus);
-    EVP_PKEY_get_bn_param(key, OSSL_PKEY_PARAM_RSA_E, &rawExponent);
-    const std::unique_ptr<BIGNUM, BignumFree> modulus(rawModulus), exponent(rawExponent);
-    if (!modulus || !exponent)
+    switch (jdkRsaKeyVerdict(key)) {
+    case JdkRsaKeyVerdict::Accepted:
+        return std::nullopt;
+    case JdkRsaKeyVerdict::Unreadable:
         return QStringLiteral("读不出密钥的模数和指数");
-    const int bits = BN_num_bits(modulus.get());
-    if (bits < 512)
-        return QStringLiteral("密钥只有 %1 位，Java 要求至少 512 位").arg(bits);
-    if (bits > 16384)
-        return QStringLiteral("密钥有 %1 位，Java 最多接受 16384 位").arg(bits);
-    if (bits > 3072 && BN_num_bits(exponent.get()) > 64)
-        return QStringLiteral("超过 3072 位的密钥，Java 要求公开指数不超过 64 位");
-    if (BN_cmp(exponent.get(), modulus.get()) >= 0)
-        return QStringLiteral("公开指数不小于模数，Java 不接受");
-    if (BN_num_bits(exponent.get()) < 2 ||
-        (BN_num_bits(exponent.get()) == 2 && !BN_is_odd(exponent.get())))
+    case JdkRsaKeyVerdict::ModulusTooShort:
+        return QStringLiteral("密钥只有 %1 位，Java 要求至少 %2 位")
+            .arg(rsaKeyBits(key))
+            .arg(JdkMinimumModulusBits);
+    case JdkRsaKeyVerdict::ModulusTooLong:
+        return QStringLiteral("密钥有 %1 位，Java 最多接受 %2 位")
+            .arg(rsaKeyBits(key))
+            .arg(JdkMaximumModulusBits);
+    case JdkRsaKeyVerdict::ExponentTooLong:
+        return QStringLiteral("超过 %1 位的密钥，Java 要求公开指数不超过 %2 位")
+            .arg(JdkRestrictedExponentAboveModulusBits)
+            .arg(JdkMaximumRestrictedExponentBits);
+    case JdkRsaKeyVerdict::ExponentTooSmall:
         return QStringLiteral("公开指数小于 3，Java 不接受");
-    return std::nullopt;
+    case JdkRsaKeyVerdict::ExponentNotBelowModulus:
+        return QStringLiteral("公开指数不小于模数，Java 不接受");
+    }
+    return QStringLiteral("读不出密钥的模数和指数");
 }

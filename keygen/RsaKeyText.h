@@ -27,9 +27,8 @@ RsaKey rsaPrivateKeyFromText(const QString& text);
 // The public key's text, as the key tool prints it.
 QString rsaPublicKeyText(const EVP_PKEY* key);
 
-// Why the JDK's RSA key factory refuses the key, or nothing when it takes it: a modulus of
-// 512 to 16384 bits, a public exponent of at least 3 and below the modulus, and at most 64
-// bits of exponent for a modulus over 3072 bits.
+// Why the JDK's RSA key factory refuses the key whose public half the pool will use, in
+// words for the user, or nothing when it takes it (the rules: JdkRsaKeyRules.h).
 std::optional<QString> jdkRejectsRsaKey(const EVP_PKEY* key);
 
 // The key's modulus in bits.
