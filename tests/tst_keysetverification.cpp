@@ -168,8 +168,9 @@ QString privateKeyText(const Pkey& key)
 }
 
 // A whole, consistent set with a modulus of exactly `bits` bits and public exponent `e` (plus
-// `lift` times lambda(n), which leaves the key working but makes e as large as wanted), its
-// password encrypted the way the key tool does: PKCS#1 v1.5 type 1 with the private key.
+// a multiple of lambda(n) that makes it liftBits bits longer than n, which leaves the key
+// working), its password encrypted the way the key tool does: PKCS#1 v1.5 type 1 with the
+// private key.
 KeySet forgedSet(int bits, const BIGNUM* e, const QString& password, int liftBits = 0)
 {
     BN_CTX* context = BN_CTX_new();
@@ -190,9 +191,12 @@ KeySet forgedSet(int bits, const BIGNUM* e, const QString& password, int liftBit
             break;
     }
     if (liftBits > 0) {
-        // e + k * lambda, with k large enough to give e about liftBits more bits than lambda.
+        // e + k * lambda with k = (n / lambda + 1) * 2^liftBits: e then has liftBits bits
+        // more than n whatever lambda is (it is n over a gcd that varies from key to key).
         Bn k(BN_new()), lift(BN_new());
-        BN_set_bit(k.get(), liftBits);
+        BN_div(k.get(), nullptr, n.get(), lambda.get(), context);
+        BN_add_word(k.get(), 1);
+        BN_lshift(k.get(), k.get(), liftBits);
         BN_mul(lift.get(), k.get(), lambda.get(), context);
         BN_add(publicExponent.get(), e, lift.get());
     }
