@@ -1,13 +1,13 @@
 #include "KeySetVerification.h"
 
 #include "JdkRsaKeyRules.h"
+#include "PoolCipher.h"
 
 #include <QByteArray>
 
 #include <openssl/bn.h>
 #include <openssl/core_names.h>
 #include <openssl/evp.h>
-#include <openssl/rsa.h>
 #include <openssl/x509.h>
 
 #include <memory>
@@ -18,10 +18,6 @@ namespace {
 struct PkeyFree
 {
     void operator()(EVP_PKEY* key) const { EVP_PKEY_free(key); }
-};
-struct PkeyContextFree
-{
-    void operator()(EVP_PKEY_CTX* context) const { EVP_PKEY_CTX_free(context); }
 };
 struct Pkcs8Free
 {
@@ -71,27 +67,6 @@ Pkey privateKeyFromDer(const QByteArray& der)
         return nullptr;
     Pkey key(EVP_PKCS82PKEY(info.get()));
     return isRsa(key) ? std::move(key) : nullptr;
-}
-
-// The key tool encrypts with the private key (PKCS#1 v1.5, block type 1); the pool opens the
-// block with the public key.
-std::optional<QByteArray> openWithPublicKey(const Pkey& publicKey, const QByteArray& cipher)
-{
-    std::unique_ptr<EVP_PKEY_CTX, PkeyContextFree> context(
-        EVP_PKEY_CTX_new_from_pkey(nullptr, publicKey.get(), nullptr));
-    if (!context || EVP_PKEY_verify_recover_init(context.get()) <= 0 ||
-        EVP_PKEY_CTX_set_rsa_padding(context.get(), RSA_PKCS1_PADDING) <= 0)
-        return std::nullopt;
-    const auto* in = reinterpret_cast<const unsigned char*>(cipher.constData());
-    size_t length = 0;
-    if (EVP_PKEY_verify_recover(context.get(), nullptr, &length, in, size_t(cipher.size())) <= 0)
-        return std::nullopt;
-    QByteArray plain(qsizetype(length), Qt::Uninitialized);
-    if (EVP_PKEY_verify_recover(context.get(), reinterpret_cast<unsigned char*>(plain.data()),
-                                &length, in, size_t(cipher.size())) <= 0)
-        return std::nullopt;
-    plain.truncate(qsizetype(length));
-    return plain;
 }
 
 struct BignumFree
@@ -169,7 +144,7 @@ KeySetCheck verifyKeySet(const KeySet& values, const QString& password)
     if (!cipher || cipher->size() != EVP_PKEY_get_size(publicKey.get()))
         return KeySetCheck::CipherMalformed;
 
-    const std::optional<QByteArray> plain = openWithPublicKey(publicKey, *cipher);
+    const std::optional<QByteArray> plain = openWithPublicKey(publicKey.get(), *cipher);
     if (!plain)
         return KeySetCheck::CipherDoesNotDecrypt;
     if (*plain != password.toUtf8())

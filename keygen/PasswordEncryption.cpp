@@ -1,6 +1,7 @@
 #include "PasswordEncryption.h"
 
 #include "KeySetVerification.h"
+#include "PoolCipher.h"
 #include "RsaKeyText.h"
 
 #include <openssl/evp.h>
@@ -10,32 +11,6 @@
 #include <optional>
 
 namespace {
-
-struct ContextFree
-{
-    void operator()(EVP_PKEY_CTX* context) const { EVP_PKEY_CTX_free(context); }
-};
-
-// Without a digest, OpenSSL's RSA signing pads the bytes as they are with block type 1 and
-// applies the private key: what Java's Cipher "RSA" does in ENCRYPT_MODE with a private key.
-std::optional<QByteArray> encryptWithKey(EVP_PKEY* key, const QByteArray& plain)
-{
-    std::unique_ptr<EVP_PKEY_CTX, ContextFree> context(
-        EVP_PKEY_CTX_new_from_pkey(nullptr, key, nullptr));
-    if (!context || EVP_PKEY_sign_init(context.get()) <= 0 ||
-        EVP_PKEY_CTX_set_rsa_padding(context.get(), RSA_PKCS1_PADDING) <= 0)
-        return std::nullopt;
-    const auto* in = reinterpret_cast<const unsigned char*>(plain.constData());
-    size_t length = 0;
-    if (EVP_PKEY_sign(context.get(), nullptr, &length, in, size_t(plain.size())) <= 0)
-        return std::nullopt;
-    QByteArray cipher(qsizetype(length), Qt::Uninitialized);
-    if (EVP_PKEY_sign(context.get(), reinterpret_cast<unsigned char*>(cipher.data()), &length, in,
-                      size_t(plain.size())) <= 0)
-        return std::nullopt;
-    cipher.truncate(qsizetype(length));
-    return cipher;
-}
 
 QString withoutBlanks(const QString& text)
 {
@@ -72,7 +47,7 @@ PasswordEncryption encryptWithPrivateKey(const QString& privateKey, const QStrin
         return result;
     }
 
-    const std::optional<QByteArray> cipher = encryptWithKey(key.get(), plain);
+    const std::optional<QByteArray> cipher = sealWithPrivateKey(key.get(), plain);
     const QString publicKey = rsaPublicKeyText(key.get());
     const QString encrypted = cipher ? QString::fromLatin1(cipher->toBase64()) : QString();
     // Shown only once it opens to the password with the public key, and the keys match.

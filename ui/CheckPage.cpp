@@ -1,5 +1,6 @@
 #include "CheckPage.h"
 
+#include "Caption.h"
 #include "DesignFont.h"
 #include "PasswordVisibility.h"
 
@@ -23,23 +24,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-// Laid out in pixels at 96 DPI like the rest of the window, captions just above their controls.
-constexpr int CaptionHeight = 12;
-constexpr int CaptionSpacing = 3;
-
-QLabel* addCaption(const QString& text, QWidget* buddy)
-{
-    auto* caption = new QLabel(text, buddy->parentWidget());
-    caption->setObjectName(buddy->objectName() + QStringLiteral("Label"));
-    caption->setBuddy(buddy);
-    const QRect below = buddy->geometry();
-    const int height = qMax(CaptionHeight, caption->fontMetrics().height());
-    caption->setGeometry(below.left(), below.top() - CaptionSpacing - height,
-                         qMax(caption->sizeHint().width(), 1), height);
-    buddy->setAccessibleName(text);
-    return caption;
-}
 
 QPushButton* addButton(QWidget* parent, const QString& name, const QString& text,
                        const QRect& geometry)
