@@ -64,15 +64,14 @@ void TestConfigPage::hintUntilASetArrives()
     for (const QChar c : QStringLiteral("lI1O0mW+/=;\""))
         QCOMPARE(metrics.horizontalAdvance(c), metrics.horizontalAdvance(QLatin1Char('i')));
 
-    // The note about the private key, the settings to add and the JVM a non-ASCII password
-    // needs: on show, wrapped within the page and tall enough for all its lines.
+    // The note about the private key, the settings to add and where the rest is said: on
+    // show, wrapped within the page and tall enough for all its lines.
     auto* note = m_page->findChild<QLabel*>(QStringLiteral("ConfigNote"));
     QVERIFY(note);
     QVERIFY(note->isVisible());
     QVERIFY(note->text().contains(QStringLiteral("私钥")));
     QVERIFY(note->text().contains(QStringLiteral("driverClassName")));
-    QVERIFY(note->text().contains(QStringLiteral("stat,wall,config")));
-    QVERIFY(note->text().contains(QStringLiteral("-Dfile.encoding=UTF-8")));
+    QVERIFY(note->text().contains(QStringLiteral("注释")));
     QVERIFY(note->wordWrap());
     QVERIFY(note->height() >= note->heightForWidth(note->width()));
     QVERIFY(note->geometry().right() <= m_text->geometry().right());

@@ -18,11 +18,12 @@ namespace {
 // %1: the first tab's name, the program's title.
 const char HintText[] = "在 %1 页生成后，这里显示可直接粘贴的配置。";
 const char UnwritableText[] = "这组值无法写成此格式的配置。";
+// Short enough for three lines in a wider font than the design's (Windows without SimSun);
+// the snippet's own comment has the rest: merging filters, and the JVM a non-ASCII password
+// needs.
 const char PrivateKeyNote[] =
-    "配置里只有公钥和加密后的密码：连接池运行时用不到私钥。请补上 url、username 和 "
-    "driverClassName；已有 filters（如 stat,wall）时合并写成 stat,wall,config。非 ASCII 密码："
-    "连接池需运行在 JDK 18+，或以 -Dfile.encoding=UTF-8 启动 Java，否则会以“用户名或密码错误”"
-    "不断重试。";
+    "配置里只有公钥和加密后的密码（运行时用不到私钥）。请补上 url、username 和 "
+    "driverClassName；合并 filters 与非 ASCII 密码的要求见配置开头的注释。";
 
 } // namespace
 
