@@ -3,6 +3,7 @@
 #include "KeyToolCommand.h"
 #include "Unit1.h"
 
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -49,7 +50,8 @@ double pressGenerate(TForm1& form, const QByteArray& expected, LatencySamples& s
             const Clock::time_point pressed = Clock::now();
             form.Button4->click();
             samples.startCallMs.a.push_back(toMs(Clock::now() - pressed));
-            // The last run's may still wait for deletion; only this one is running.
+            // The last run's may still wait for deletion, and the archive's run has ended:
+            // only this one is running.
             for (QProcess* child : form.findChildren<QProcess*>()) {
                 if (child->state() == QProcess::NotRunning)
                     continue;
@@ -65,6 +67,21 @@ double pressGenerate(TForm1& form, const QByteArray& expected, LatencySamples& s
     QObject::disconnect(seen);
     if (!elapsed || status != GenerateStatus::Verified || !childEndedAt)
         throw BenchError("Generate did not finish");
+    // A first press with a jar is followed by a run that writes its class-data archive: let
+    // it end before anything else is timed.
+    const auto anyRunning = [&] {
+        for (QProcess* child : form.findChildren<QProcess*>()) {
+            if (child->state() != QProcess::NotRunning)
+                return true;
+        }
+        return false;
+    };
+    const Clock::time_point waitFrom = Clock::now();
+    while (anyRunning()) {
+        if (Clock::now() - waitFrom > RunTimeout)
+            throw BenchError("the class-data archive's run did not end");
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
     samples.afterChildMs.push_back(toMs(doneAt - *childEndedAt));
     if (form.LabeledEdit1->text() != markedValue(expected, "privateKey:") ||
         form.LabeledEdit2->text() != markedValue(expected, "publicKey:") ||

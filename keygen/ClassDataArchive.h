@@ -8,7 +8,7 @@
 //
 // One archive per jar and Java: its name is a key of the jar's absolute path, size and
 // modification time and of the launcher's path, size, modification time and Java release, so a
-// change to either means a new archive. The first run with a jar writes it at its exit
+// change to either means a new archive. A run that is told to write it does so at its exit
 // (-XX:ArchiveClassesAtExit) to a file of its own; only a run that went well has it moved into
 // place, so a run never waits for another and never reads a half-written archive. A file that
 // is not an archive of this user's is ignored and replaced; the JVM itself refuses an archive

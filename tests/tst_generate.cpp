@@ -1,4 +1,5 @@
 #include "CapturedRun.h"
+#include "ClassDataArchive.h"
 #include "ConfigPage.h"
 #include "PlainMessage.h"
 #include "Unit1.h"
@@ -13,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -45,6 +47,7 @@ private slots:
     void onlyAVerifiedSetReachesTheFields_data();
     void onlyAVerifiedSetReachesTheFields();
     void passwordEditedDuringARunIsNotWhatIsChecked();
+    void firstPressWithAJarLeavesAnArchiveForTheNext();
     void passwordTooLongKeepsItsErrorInView();
     void pathMustNameAFile_data();
     void pathMustNameAFile();
@@ -234,6 +237,35 @@ void TestGenerate::passwordEditedDuringARunIsNotWhatIsChecked()
     QCOMPARE(java({"-cp", KEYTOOL_CHECK_JAR, "KeyToolCheck", m_form->LabeledEdit2->text(),
                    m_form->LabeledEdit3->text(), m_form->LabeledEdit1->text()}),
              QString::fromLatin1(QByteArray("s3cret!").toHex()));
+}
+
+// The press itself writes no class-data archive (the user would wait for it); a run of its
+// own does, out of sight, and the next press maps it.
+void TestGenerate::firstPressWithAJarLeavesAnArchiveForTheNext()
+{
+    QTemporaryDir cache;
+    QVERIFY(cache.isValid());
+    const QByteArray savedCache = qgetenv("XDG_CACHE_HOME");
+    const auto restore = qScopeGuard([&] {
+        if (savedCache.isNull())
+            qunsetenv("XDG_CACHE_HOME");
+        else
+            qputenv("XDG_CACHE_HOME", savedCache);
+    });
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(cache.path()));
+    const QString folder = ClassDataArchive::defaultFolder();
+    QVERIFY(folder.startsWith(cache.path()));
+    const auto archives = [&] {
+        return QDir(folder).entryList(
+            {QStringLiteral("*") + QLatin1String(ClassDataArchive::Suffix)}, QDir::Files);
+    };
+
+    m_form->LabeledEdit_pass->setText(QStringLiteral("s3cret!"));
+    QCOMPARE(generate("normal").status, GenerateStatus::Verified);
+    QVERIFY(!m_form->isGenerating());
+    QTRY_COMPARE_WITH_TIMEOUT(archives().size(), 1, 30000);
+    QCOMPARE(generate("normal").status, GenerateStatus::Verified);
+    QCOMPARE(archives().size(), 1);
 }
 
 // The real tool prints both keys, then dies on the cipher with a long stack trace: its first

@@ -99,14 +99,15 @@ void GenerateCommand::start()
         return;
     }
 
-    // The archive's path rides on the command line too: without a way to carry it, no archive.
+    // A press only maps an archive that is there; writing one at the JVM's exit would make
+    // the user wait for it, so that is left to a run of its own afterwards (makeArchive).
     const QString launcher = findJavaLauncher();
-    const QString archives = ClassDataArchive::defaultFolder();
-    m_archive = std::make_unique<ClassDataArchive>(
-        commandLineCarries(archives) ? archives : QString(), jarPath, launcher,
-        launcher.isEmpty() ? 0 : javaFeatureVersion(launcher));
+    m_archive = archiveFor(jarPath, launcher);
+    m_jarPath = jarPath;
+    m_launcher = launcher;
     const KeyToolCommand command =
-        BuildCommandLine(jarPath, m_password, launcher, m_archive->jvmOptions());
+        BuildCommandLine(jarPath, m_password, launcher,
+                         m_archive->usesArchive() ? m_archive->jvmOptions() : QStringList());
     m_javaMissing = command.program.isEmpty();
     m_passwordVisible = command.passwordVisibleToOthers;
     m_run.reset(new CapturedRun(this));
@@ -183,6 +184,40 @@ void GenerateCommand::onEnded(RunOutcome outcome)
     emit done(failure);
 }
 
+std::unique_ptr<ClassDataArchive> GenerateCommand::archiveFor(const QString& jarPath,
+                                                              const QString& launcher)
+{
+    // The archive's path rides on the command line too: without a way to carry it, no archive.
+    const QString archives = ClassDataArchive::defaultFolder();
+    return std::make_unique<ClassDataArchive>(
+        commandLineCarries(archives) ? archives : QString(), jarPath, launcher,
+        launcher.isEmpty() ? 0 : javaFeatureVersion(launcher));
+}
+
+void GenerateCommand::makeArchive()
+{
+    if (m_archiveMaker)
+        return; // one is on its way; a later press makes another if it is still missing
+    m_makerArchive = archiveFor(m_jarPath, m_launcher);
+    if (m_makerArchive->usesArchive() || m_makerArchive->jvmOptions().isEmpty()) {
+        m_makerArchive.reset();
+        return;
+    }
+    // The tool's own work, with a password of no worth: the classes it loads are the ones a
+    // press needs. Its output goes nowhere.
+    m_archiveMaker.reset(new CapturedRun(this));
+    connect(m_archiveMaker.get(), &CapturedRun::ended, this, [this](RunOutcome outcome) {
+        CapturedRun* ended = m_archiveMaker.release();
+        ended->deleteLater();
+        m_makerArchive->runEnded(outcome == RunOutcome::Finished && !ended->crashed() &&
+                                 ended->exitCode() == 0);
+        m_makerArchive.reset();
+    });
+    m_archiveMaker->RunCaptured(BuildCommandLine(m_jarPath, QStringLiteral("kestrune"), m_launcher,
+                                                 m_makerArchive->jvmOptions()),
+                                [](const QString&) {});
+}
+
 void GenerateCommand::conclude()
 {
     m_finishing = false;
@@ -195,10 +230,12 @@ void GenerateCommand::conclude()
     GenerateReport result = verdict.report;
     result.passwordWasVisible = m_passwordVisible;
     const ExtractedValues& values = verdict.values;
-    // The JVM has ended: the archive it wrote at its exit is complete.
     if (m_archive) {
+        const bool archiveMissing = !m_archive->usesArchive();
         m_archive->runEnded(result.status == GenerateStatus::Verified);
         m_archive.reset();
+        if (archiveMissing && result.status == GenerateStatus::Verified)
+            makeArchive();
     }
     if (result.status == GenerateStatus::Verified) {
         // Only a set that belongs together reaches the fields, and all of it at once.

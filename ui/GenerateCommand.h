@@ -63,6 +63,9 @@ signals:
 
 private:
     void dropRun();
+    static std::unique_ptr<ClassDataArchive> archiveFor(const QString& jarPath,
+                                                        const QString& launcher);
+    void makeArchive();
     void onEnded(RunOutcome outcome);
     void conclude();
     void endWithoutRun(const GenerateReport& report, bool wasRunning);
@@ -72,10 +75,16 @@ private:
     GenerateFields m_fields;
     MessageSink m_showMessage;
     PaneOutput* m_output;
-    // Declared ahead of the run, so that a run being destroyed has stopped its JVM before the
+    // Declared ahead of the runs, so that a run being destroyed has stopped its JVM before the
     // archive it was writing is removed.
     std::unique_ptr<ClassDataArchive> m_archive;
+    std::unique_ptr<ClassDataArchive> m_makerArchive;
     std::unique_ptr<CapturedRun> m_run;
+    // After a press that found no class-data archive for its jar: the key tool run once more,
+    // out of sight, to write one at its exit, so that the press itself never waits for that.
+    std::unique_ptr<CapturedRun> m_archiveMaker;
+    QString m_jarPath; // what the last press ran, for the archive made after it
+    QString m_launcher;
     // The password the running tool was given, whatever the field holds by now.
     QString m_password;
     // What the tool wrote on standard output, as far as values can be read from it: they are
