@@ -45,6 +45,11 @@ private:
     std::unique_ptr<QProcess> start(const Scope& scope, bool expectLock);
     static void stop(QProcess& copy);
     static bool holdsALock(const QProcess& copy);
+#ifdef Q_OS_UNIX
+    // Without a session's runtime folder the program falls back to one in the temporary
+    // folder, named after the user: puts someone else's file in its place.
+    static bool squatRuntimeFolder(Scope& scope);
+#endif
     // Still running and holding the lock: a copy that ended, or runs without a lock, is not.
     static bool runsWithALock(const QProcess& copy);
     static bool holdsLockOn(const QProcess& copy, const QString& file);
@@ -97,6 +102,20 @@ bool TestGuard::holdsALock(const QProcess& copy)
     return true;
 #endif
 }
+
+#ifdef Q_OS_UNIX
+bool TestGuard::squatRuntimeFolder(Scope& scope)
+{
+    scope.withoutRuntimeFolder = true;
+    const passwd* user = ::getpwuid(::geteuid());
+    if (!user || !QDir().mkpath(scope.temporaryFolder()))
+        return false;
+    QFile squatter(
+        QDir(scope.temporaryFolder())
+            .filePath(QStringLiteral("runtime-") + QString::fromLocal8Bit(user->pw_name)));
+    return squatter.open(QIODevice::WriteOnly);
+}
+#endif
 
 bool TestGuard::runsWithALock(const QProcess& copy)
 {
@@ -244,16 +263,7 @@ void TestGuard::onlyALiveHolderBlocks()
         QVERIFY(runsWithALock(*holder));
     } else if (state == QLatin1String("no runtime") || state == QLatin1String("nowhere")) {
 #ifdef Q_OS_UNIX
-        // Without a session's runtime folder the program falls back to one in the
-        // temporary folder, named after the user; someone else's file is in its place.
-        scope.withoutRuntimeFolder = true;
-        QVERIFY(QDir().mkpath(scope.temporaryFolder()));
-        const passwd* user = ::getpwuid(::geteuid());
-        QVERIFY(user);
-        QFile squatter(
-            QDir(scope.temporaryFolder())
-                .filePath(QStringLiteral("runtime-") + QString::fromLocal8Bit(user->pw_name)));
-        QVERIFY(squatter.open(QIODevice::WriteOnly));
+        QVERIFY(squatRuntimeFolder(scope));
         if (state == QLatin1String("nowhere")) {
             // And a file where the cache folder would be.
             QFile cache(scope.cacheFolder());
@@ -343,14 +353,7 @@ void TestGuard::onlyTheUsersOwnPlacesAreUsed()
     } else {
         // No runtime folder to be had (as in onlyALiveHolderBlocks), so the cache folder is
         // the only place left, and it is not the user's alone.
-        scope.withoutRuntimeFolder = true;
-        QVERIFY(QDir().mkpath(scope.temporaryFolder()));
-        const passwd* user = ::getpwuid(::geteuid());
-        QVERIFY(user);
-        QFile squatter(
-            QDir(scope.temporaryFolder())
-                .filePath(QStringLiteral("runtime-") + QString::fromLocal8Bit(user->pw_name)));
-        QVERIFY(squatter.open(QIODevice::WriteOnly));
+        QVERIFY(squatRuntimeFolder(scope));
         QVERIFY(QDir().mkpath(scope.cacheFolder()));
         const QByteArray cache = QFile::encodeName(scope.cacheFolder());
         if (state == QLatin1String("open cache"))
