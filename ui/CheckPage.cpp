@@ -16,12 +16,12 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -67,29 +67,11 @@ QString droppedFile(const QMimeData* data)
 
 } // namespace
 
-CheckPage::CheckPage(QWidget* parent) : QWidget(parent)
-{
-    auto* pageLayout = new QVBoxLayout(this);
-    pageLayout->setContentsMargins(0, 0, 0, 0);
-}
-
-void CheckPage::showEvent(QShowEvent* event)
-{
-    if (!m_config) {
-        createControls();
-        // Made after Qt showed the page's children: shown here, and laid out before the first
-        // paint.
-        for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-            child->show();
-        layout()->activate();
-    }
-    QWidget::showEvent(event);
-}
+CheckPage::CheckPage(QWidget* parent) : LazyPage(parent) {}
 
 QList<QWidget*> CheckPage::tabStops()
 {
-    if (!m_config)
-        createControls();
+    ensureControls();
     return {m_config,      m_open,    m_expected,  m_decrypted,     m_findings,  m_privateKey,
             m_newPassword, m_encrypt, m_encrypted, m_copyEncrypted, m_publicKey, m_copyPublicKey};
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QWidget>
+#include "LazyPage.h"
 
 class QLineEdit;
 class QListWidget;
@@ -10,7 +10,7 @@ class QPushButton;
 // The page that checks an existing configuration the way the pool will read it, and encrypts a
 // new password with a key pair already in use. Its controls are made when it is first shown,
 // as on the configuration page. Nothing typed or pasted here is written anywhere.
-class CheckPage : public QWidget
+class CheckPage : public LazyPage
 {
     Q_OBJECT
 
@@ -35,11 +35,10 @@ signals:
     void controlsCreated();
 
 protected:
-    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void createControls();
+    void createControls() override;
     void createCheckControls(QWidget* group);
     void createEncryptControls(QWidget* group);
     void browse();

@@ -9,9 +9,9 @@
 #include <QFontDatabase>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -27,29 +27,11 @@ const char PrivateKeyNote[] =
 
 } // namespace
 
-ConfigPage::ConfigPage(QWidget* parent) : QWidget(parent)
-{
-    auto* pageLayout = new QVBoxLayout(this);
-    pageLayout->setContentsMargins(0, 0, 0, 0);
-}
-
-void ConfigPage::showEvent(QShowEvent* event)
-{
-    if (!m_target) {
-        createControls();
-        // Made after Qt showed the page's children: shown here, and laid out before the first
-        // paint.
-        for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-            child->show();
-        layout()->activate();
-    }
-    QWidget::showEvent(event);
-}
+ConfigPage::ConfigPage(QWidget* parent) : LazyPage(parent) {}
 
 QList<QWidget*> ConfigPage::tabStops()
 {
-    if (!m_target)
-        createControls();
+    ensureControls();
     return {m_target, m_text, m_copy};
 }
 

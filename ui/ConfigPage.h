@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QWidget>
+#include "LazyPage.h"
 
 class QComboBox;
 class QPlainTextEdit;
@@ -10,7 +10,7 @@ class QPushButton;
 // the target file format, read or copy the text. Until a set is shown it holds a hint.
 // Its controls are made when it is first shown: most starts never open it, and they would
 // cost every start memory and time.
-class ConfigPage : public QWidget
+class ConfigPage : public LazyPage
 {
     Q_OBJECT
 
@@ -32,11 +32,8 @@ signals:
     // The controls have just been made: the window links them into its tab order.
     void controlsCreated();
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
-    void createControls();
+    void createControls() override;
     void showConfiguration();
     void copy();
 

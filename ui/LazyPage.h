@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QWidget>
+
+// A tab page whose controls are made when it is first shown, or when the window first asks
+// for its tab stops: most starts never open it, and its controls would cost every start
+// memory and time.
+class LazyPage : public QWidget
+{
+public:
+    explicit LazyPage(QWidget* parent = nullptr);
+
+protected:
+    // Makes the controls, once.
+    void ensureControls();
+    void showEvent(QShowEvent* event) override;
+
+private:
+    virtual void createControls() = 0;
+
+    bool m_made = false;
+};
