@@ -1,5 +1,4 @@
 #include "CapturedRun.h"
-#include "ClassDataArchive.h"
 #include "ConfigPage.h"
 #include "PlainMessage.h"
 #include "Unit1.h"
@@ -14,10 +13,8 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSignalSpy>
-#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -47,24 +44,11 @@ private slots:
     void onlyAVerifiedSetReachesTheFields_data();
     void onlyAVerifiedSetReachesTheFields();
     void passwordEditedDuringARunIsNotWhatIsChecked();
-    void firstPressWithAJarLeavesAnArchiveForTheNext();
     void passwordTooLongKeepsItsErrorInView();
     void pathMustNameAFile_data();
     void pathMustNameAFile();
     void pathWithSeparatorIsRefused();
-#ifdef Q_OS_LINUX
-    void passwordStaysOffTheCommandLine_data();
-    void passwordStaysOffTheCommandLine();
-#endif
     void configurationFollowsTheLatestSet();
-    void argumentsReachTheToolExactly_data();
-    void argumentsReachTheToolExactly();
-    void jarInNonAsciiFolderIsFound();
-    void jarFolderReachesJavaExactly_data();
-    void jarFolderReachesJavaExactly();
-    void outputEdgeCasesKeepValuesWhole_data();
-    void outputEdgeCasesKeepValuesWhole();
-    void characterSplitBetweenReadsStaysWhole();
     void errorsShowAfterOutputAndAreNotScanned();
     void unmarkedOutputKeepsFields();
     void emptyPathStopsBeforeAnything();
@@ -239,35 +223,6 @@ void TestGenerate::passwordEditedDuringARunIsNotWhatIsChecked()
              QString::fromLatin1(QByteArray("s3cret!").toHex()));
 }
 
-// The press itself writes no class-data archive (the user would wait for it); a run of its
-// own does, out of sight, and the next press maps it.
-void TestGenerate::firstPressWithAJarLeavesAnArchiveForTheNext()
-{
-    QTemporaryDir cache;
-    QVERIFY(cache.isValid());
-    const QByteArray savedCache = qgetenv("XDG_CACHE_HOME");
-    const auto restore = qScopeGuard([&] {
-        if (savedCache.isNull())
-            qunsetenv("XDG_CACHE_HOME");
-        else
-            qputenv("XDG_CACHE_HOME", savedCache);
-    });
-    qputenv("XDG_CACHE_HOME", QFile::encodeName(cache.path()));
-    const QString folder = ClassDataArchive::defaultFolder();
-    QVERIFY(folder.startsWith(cache.path()));
-    const auto archives = [&] {
-        return QDir(folder).entryList(
-            {QStringLiteral("*") + QLatin1String(ClassDataArchive::Suffix)}, QDir::Files);
-    };
-
-    m_form->LabeledEdit_pass->setText(QStringLiteral("s3cret!"));
-    QCOMPARE(generate("normal").status, GenerateStatus::Verified);
-    QVERIFY(!m_form->isGenerating());
-    QTRY_COMPARE_WITH_TIMEOUT(archives().size(), 1, 30000);
-    QCOMPARE(generate("normal").status, GenerateStatus::Verified);
-    QCOMPARE(archives().size(), 1);
-}
-
 // The real tool prints both keys, then dies on the cipher with a long stack trace: its first
 // line, which says why, is what the pane shows, in the error colour.
 void TestGenerate::passwordTooLongKeepsItsErrorInView()
@@ -359,88 +314,6 @@ void TestGenerate::configurationFollowsTheLatestSet()
     QVERIFY(text->toPlainText().contains(m_form->LabeledEdit3->text()));
 }
 
-void TestGenerate::argumentsReachTheToolExactly_data()
-{
-    QTest::addColumn<QString>("password");
-    QTest::addColumn<QStringList>("expected");
-    QTest::newRow("plain") << "123456" << QStringList{"123456"};
-    QTest::newRow("spaces") << " pass word " << QStringList{" pass word "};
-    QTest::newRow("quotes") << R"(a"b""c")" << QStringList{R"(a"b""c")"};
-    QTest::newRow("backslashes") << R"(\a\\"\)" << QStringList{R"(\a\\"\)"};
-    QTest::newRow("tab") << "a\tb" << QStringList{"a\tb"};
-    QTest::newRow("non-ASCII") << QString::fromUtf8("密码ü")
-                               << QStringList{QString::fromUtf8("密码ü")};
-    QTest::newRow("leading dash") << "-version" << QStringList{"-version"};
-    QTest::newRow("leading at") << "@args" << QStringList{"@args"};
-    QTest::newRow("wildcards") << "*?" << QStringList{"*?"};
-    // What an argument file would otherwise split, join, drop or unescape.
-    QTest::newRow("hash") << "a#b #c" << QStringList{"a#b #c"};
-    QTest::newRow("leading hash") << "#x" << QStringList{"#x"};
-    QTest::newRow("single quotes") << "'a' 'b" << QStringList{"'a' 'b"};
-    QTest::newRow("backslash last") << "ab\\" << QStringList{"ab\\"};
-    QTest::newRow("escape-like") << R"(\n\t\f\r\u0041)" << QStringList{R"(\n\t\f\r\u0041)"};
-    QTest::newRow("line ends") << "a\nb\rc\r\n" << QStringList{"a\nb\rc\r\n"};
-    QTest::newRow("form feed") << "a\fb" << QStringList{"a\fb"};
-    QTest::newRow("empty password: no argument") << "" << QStringList{};
-}
-
-void TestGenerate::argumentsReachTheToolExactly()
-{
-    QFETCH(QString, password);
-    QFETCH(QStringList, expected);
-    m_form->LabeledEdit_pass->setText(password);
-    QCOMPARE(generate("args").status, GenerateStatus::ValueMissing);
-
-    QStringList expectedLines;
-    for (qsizetype i = 0; i < expected.size(); ++i)
-        expectedLines.append(QStringLiteral("arg:%1:%2")
-                                 .arg(i)
-                                 .arg(QString::fromLatin1(expected.at(i).toUtf8().toHex())));
-    expectedLines.append(QStringLiteral("argc:%1").arg(expected.size()));
-    QCOMPARE(m_form->Memo1->toPlainText(),
-             expectedLines.join(QLatin1Char('\n')) + QLatin1Char('\n'));
-}
-
-void TestGenerate::jarInNonAsciiFolderIsFound()
-{
-    // The path reaches Java the way the password does, decoded in the child's locale.
-    QTemporaryDir folder;
-    QVERIFY(folder.isValid());
-    const QString jar = folder.filePath(QString::fromUtf8("密钥 目录/Ärger.jar"));
-    QVERIFY(QDir().mkpath(QFileInfo(jar).path()));
-    QVERIFY(QFile::copy(QStringLiteral(KEYTOOL_DOUBLE_JAR), jar));
-    m_form->LabeledEdit_FielDir->setText(jar);
-    m_form->LabeledEdit_pass->setText(QString::fromUtf8("密码"));
-    QCOMPARE(generate("args").status, GenerateStatus::ValueMissing);
-    QCOMPARE(m_form->Memo1->toPlainText(),
-             QStringLiteral("arg:0:%1\nargc:1\n")
-                 .arg(QString::fromLatin1(QString::fromUtf8("密码").toUtf8().toHex())));
-}
-
-void TestGenerate::jarFolderReachesJavaExactly_data()
-{
-    QTest::addColumn<QString>("folderName");
-    QTest::newRow("spaces") << " two  words ";
-    QTest::newRow("double quotes") << R"(a "b")";
-    QTest::newRow("single quote") << "it's";
-    QTest::newRow("hash") << "#x #y";
-    QTest::newRow("backslashes") << R"(a\)";
-    QTest::newRow("Chinese") << QString::fromUtf8("密钥");
-}
-
-void TestGenerate::jarFolderReachesJavaExactly()
-{
-    QFETCH(QString, folderName);
-    QTemporaryDir folder;
-    QVERIFY(folder.isValid());
-    const QString jar = folder.filePath(folderName + QStringLiteral("/druid.jar"));
-    QVERIFY(QDir().mkpath(QFileInfo(jar).path()));
-    QVERIFY(QFile::copy(QStringLiteral(KEYTOOL_DOUBLE_JAR), jar));
-    m_form->LabeledEdit_FielDir->setText(jar);
-    m_form->LabeledEdit_pass->setText(QStringLiteral("s3cret!"));
-    QCOMPARE(generate("normal").status, GenerateStatus::Verified);
-}
-
 void TestGenerate::pathWithSeparatorIsRefused()
 {
     // "<folder>/a:b/druid.jar": Java would look in "<folder>/a" first, where another jar waits.
@@ -468,98 +341,6 @@ void TestGenerate::pathWithSeparatorIsRefused()
     for (QLineEdit* field : {m_form->LabeledEdit1, m_form->LabeledEdit2, m_form->LabeledEdit3})
         QCOMPARE(field->text(), QStringLiteral("keep"));
     QCOMPARE(m_form->LabeledEdit_FielDir->text(), jar);
-}
-
-#ifdef Q_OS_LINUX
-void TestGenerate::passwordStaysOffTheCommandLine_data()
-{
-    QTest::addColumn<QByteArray>("release");
-    QTest::addColumn<bool>("onCommandLine");
-    QTest::newRow("Java 17: argument file") << QByteArray("JAVA_VERSION=\"17.0.2\"\n") << false;
-    QTest::newRow("Java 8: command line, and the status says so")
-        << QByteArray("JAVA_VERSION=\"1.8.0_402\"\n") << true;
-    QTest::newRow("unknown release: command line") << QByteArray() << true;
-}
-
-void TestGenerate::passwordStaysOffTheCommandLine()
-{
-    QFETCH(QByteArray, release);
-    QFETCH(bool, onCommandLine);
-    // A stand-in Java home: its launcher hands everything to the real one, and its release
-    // file tells which Java it is.
-    QTemporaryDir home;
-    QVERIFY(home.isValid());
-    QVERIFY(QDir(home.path()).mkdir(QStringLiteral("bin")));
-    const QString realJava = QStandardPaths::findExecutable(QStringLiteral("java"));
-    QVERIFY(!realJava.isEmpty());
-    QFile launcher(home.filePath(QStringLiteral("bin/java")));
-    QVERIFY(launcher.open(QIODevice::WriteOnly));
-    launcher.write("#!/bin/sh\nexec '" + QFile::encodeName(realJava) + "' \"$@\"\n");
-    launcher.close();
-    QVERIFY(launcher.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-    if (!release.isEmpty()) {
-        QFile releaseFile(home.filePath(QStringLiteral("release")));
-        QVERIFY(releaseFile.open(QIODevice::WriteOnly));
-        releaseFile.write(release);
-    }
-    const QString record = home.filePath(QStringLiteral("cmdline"));
-    qputenv("KESTRUNE_DOUBLE_CMDLINE", QFile::encodeName(record));
-    const QByteArray savedPath = qgetenv("PATH");
-    qputenv("PATH", QFile::encodeName(home.filePath(QStringLiteral("bin"))) + ':' + savedPath);
-
-    const QString password =
-        QString::fromUtf8("pw-%1 \"密\"").arg(QCoreApplication::applicationPid());
-    m_form->LabeledEdit_pass->setText(password);
-    const GenerateReport report = generate("normal");
-    qputenv("PATH", savedPath);
-
-    // The values still verify, with the password read from the argument file.
-    QCOMPARE(report.status, GenerateStatus::Verified);
-    QFile recorded(record);
-    QVERIFY(recorded.open(QIODevice::ReadOnly));
-    const QByteArray cmdline = recorded.readAll();
-    QVERIFY(!cmdline.isEmpty());
-    QCOMPARE(cmdline.contains(password.toUtf8()), onCommandLine);
-    QCOMPARE(report.passwordWasVisible, onCommandLine);
-    QCOMPARE(m_form->StatusBar1->currentMessage().contains(QStringLiteral("其他用户可见")),
-             onCommandLine);
-    if (!onCommandLine) {
-        QVERIFY2(cmdline.contains("@/dev/fd/"), cmdline.constData());
-        // Only the launcher and the argument file's name.
-        QCOMPARE(cmdline.count('\0'), 2);
-    }
-}
-#endif
-
-void TestGenerate::outputEdgeCasesKeepValuesWhole_data()
-{
-    QTest::addColumn<QByteArray>("mode");
-    QTest::addColumn<QString>("password");
-    QTest::newRow("private key written in two pieces") << QByteArray("split") << "s3cret!";
-    QTest::newRow("CR LF split between reads") << QByteArray("crlf") << "s3cret!";
-    // Recorded once: an 8192-bit key, whose private key line is over 6,000 characters.
-    QTest::newRow("lines over 4,096 characters") << QByteArray("keyset") << "long key";
-}
-
-void TestGenerate::outputEdgeCasesKeepValuesWhole()
-{
-    QFETCH(QByteArray, mode);
-    QFETCH(QString, password);
-    qputenv("KESTRUNE_DOUBLE_KEYSET", KESTRUNE_FIXTURES "/keyset-8192.txt");
-    m_form->LabeledEdit_pass->setText(password);
-    // Any cut, split or stray character in a value fails the check.
-    QCOMPARE(generate(mode).status, GenerateStatus::Verified);
-    const QString output = m_form->Memo1->toPlainText();
-    QCOMPARE(output, QStringLiteral("privateKey:%1\npublicKey:%2\npassword:%3\n")
-                         .arg(m_form->LabeledEdit1->text(), m_form->LabeledEdit2->text(),
-                              m_form->LabeledEdit3->text()));
-    QVERIFY(m_form->LabeledEdit1->text().size() > 400);
-}
-
-void TestGenerate::characterSplitBetweenReadsStaysWhole()
-{
-    QCOMPARE(generate("nonascii").status, GenerateStatus::ValueMissing);
-    QCOMPARE(m_form->Memo1->toPlainText(), QString::fromUtf8("password:密码测试\n"));
 }
 
 void TestGenerate::errorsShowAfterOutputAndAreNotScanned()

@@ -1,21 +1,17 @@
 #include "GenerateCommand.h"
 
-#include "CapturedRun.h"
-#include "CommandLineCharset.h"
-#include "JavaLauncherVersion.h"
-#include "KeyToolCommand.h"
+#include "KeyToolRun.h"
 #include "PaneOutput.h"
-#include "RunVerdict.h"
 #include "style/StyleColours.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCharFormat>
 #include <QTextDocument>
+
+#include <utility>
 
 namespace {
 
@@ -32,21 +28,16 @@ void showValue(QLineEdit* field, const QString& value)
     field->setCursorPosition(0);
 }
 
-GenerateReport notRun(GenerateStatus status, const QString& detail)
-{
-    GenerateReport report;
-    report.status = status;
-    report.detail = detail;
-    return report;
-}
-
 } // namespace
 
 GenerateCommand::GenerateCommand(const GenerateFields& fields, MessageSink showMessage,
                                  QObject* parent)
     : QObject(parent), m_fields(fields), m_showMessage(std::move(showMessage)),
-      m_output(new PaneOutput(fields.pane, this))
+      m_output(new PaneOutput(fields.pane, this)), m_run(new KeyToolRun(this))
 {
+    connect(m_run, &KeyToolRun::output, m_output, &PaneOutput::append);
+    connect(m_run, &KeyToolRun::ended, this, &GenerateCommand::onEnded);
+    connect(m_run, &KeyToolRun::notStarted, this, &GenerateCommand::onNotStarted);
     connect(m_output, &PaneOutput::drained, this, [this] {
         if (m_finishing)
             conclude();
@@ -56,12 +47,13 @@ GenerateCommand::GenerateCommand(const GenerateFields& fields, MessageSink showM
             [this] { emit statusChanged(runningStatusText(int(m_runTime.elapsed() / 1000))); });
 }
 
-// Destroying a run stops its child at once: no key tool outlives the window.
+// Destroying the run, a child of this object, stops its key tool at once: none outlives the
+// window.
 GenerateCommand::~GenerateCommand() = default;
 
 bool GenerateCommand::isRunning() const
 {
-    return m_run != nullptr || m_finishing;
+    return m_run->isRunning() || m_finishing;
 }
 
 void GenerateCommand::start()
@@ -74,48 +66,14 @@ void GenerateCommand::start()
     const bool wasRunning = isRunning();
     dropRun(); // the running child and everything it would still deliver
     m_fields.pane->clear();
-    m_password = m_fields.password->text();
 
-    // A folder or a pipe would make Java fail, or wait forever for data.
-    if (!QFileInfo(jarPath).isFile()) {
-        endWithoutRun(notRun(GenerateStatus::PathNotAFile, jarPath), wasRunning);
+    if (const std::optional<GenerateReport> refusal =
+            m_run->start(jarPath, m_fields.password->text())) {
+        endWithoutRun(*refusal, wasRunning);
+        if (refusal->status == GenerateStatus::PathHasSeparator)
+            m_showMessage(pathSeparatorMessage());
         return;
     }
-    // Java splits the class path at the separator: "/a:b/druid.jar" would run "/a", if that
-    // exists, and hand it the password.
-    if (jarPath.contains(QDir::listSeparator())) {
-        endWithoutRun(notRun(GenerateStatus::PathHasSeparator, jarPath), wasRunning);
-        m_showMessage(pathSeparatorMessage());
-        return;
-    }
-    if (!commandLineCarries(m_password)) {
-        endWithoutRun(notRun(GenerateStatus::ArgumentNotCarried, QStringLiteral("密码")),
-                      wasRunning);
-        return;
-    }
-    if (!commandLineCarries(jarPath)) {
-        endWithoutRun(notRun(GenerateStatus::ArgumentNotCarried, QStringLiteral("jar 路径")),
-                      wasRunning);
-        return;
-    }
-
-    // A press only maps an archive that is there; writing one at the JVM's exit would make
-    // the user wait for it, so that is left to a run of its own afterwards (makeArchive).
-    const QString launcher = findJavaLauncher();
-    m_archive = archiveFor(jarPath, launcher);
-    m_jarPath = jarPath;
-    m_launcher = launcher;
-    const KeyToolCommand command =
-        BuildCommandLine(jarPath, m_password, launcher,
-                         m_archive->usesArchive() ? m_archive->jvmOptions() : QStringList());
-    m_javaMissing = command.program.isEmpty();
-    m_passwordVisible = command.passwordVisibleToOthers;
-    m_run.reset(new CapturedRun(this));
-    connect(m_run.get(), &CapturedRun::ended, this, &GenerateCommand::onEnded);
-    m_run->RunCaptured(command, [this](const QString& chunk) {
-        m_standardOutput.append(chunk);
-        m_output->append(chunk);
-    });
     m_runTime.start();
     m_clock.start();
     emit statusChanged(runningStatusText(0));
@@ -134,14 +92,12 @@ void GenerateCommand::stop()
 
 void GenerateCommand::dropRun()
 {
-    m_run.reset();
-    m_archive.reset();
+    m_run->stop();
     m_clock.stop();
     m_output->discard();
     m_finishing = false;
-    m_standardOutput.clear();
+    m_verdict = {};
     m_errorOutput.clear();
-    m_outputLimitReached = 0;
 }
 
 void GenerateCommand::endWithoutRun(const GenerateReport& report, bool wasRunning)
@@ -152,91 +108,34 @@ void GenerateCommand::endWithoutRun(const GenerateReport& report, bool wasRunnin
     this->report(report);
 }
 
-void GenerateCommand::onEnded(RunOutcome outcome)
+void GenerateCommand::onEnded(const RunVerdict& verdict, const QString& errorOutput)
 {
-    // This is called from inside the run's own signal: let go of the run now and free it
-    // once control is back in the event loop.
-    CapturedRun* ended = m_run.release();
-    ended->deleteLater();
     m_clock.stop();
+    // The values are shown once the last of the output is in the pane.
+    m_verdict = verdict;
+    m_errorOutput = errorOutput;
+    m_finishing = true;
+    if (!m_output->hasPending())
+        conclude();
+}
 
-    if (outcome == RunOutcome::Finished || outcome == RunOutcome::OutputLimitReached) {
-        // The values are judged once the last of the output is in the pane.
-        m_errorOutput = ended->errorOutput();
-        m_exitCode = ended->exitCode();
-        m_crashed = ended->crashed();
-        m_outputLimitReached = outcome == RunOutcome::OutputLimitReached ? ended->outputLimit() : 0;
-        m_finishing = true;
-        if (!m_output->hasPending())
-            conclude();
-        return;
-    }
-    m_archive.reset();
+void GenerateCommand::onNotStarted(const GenerateReport& failure)
+{
+    m_clock.stop();
     emit runningChanged(false);
-    GenerateReport failure;
-    failure.status = outcome == RunOutcome::PipeFailed ? GenerateStatus::PipeFailed
-                     : m_javaMissing                   ? GenerateStatus::JavaNotFound
-                                                       : GenerateStatus::ProcessFailed;
     emit statusChanged(statusText(failure));
     // A message box runs a nested event loop, in which a new press may start the next run.
-    m_showMessage(QString::fromLatin1(outcome == RunOutcome::PipeFailed ? PipeFailedMessage
-                                                                        : ProcessFailedMessage));
+    m_showMessage(QString::fromLatin1(
+        failure.status == GenerateStatus::PipeFailed ? PipeFailedMessage : ProcessFailedMessage));
     emit done(failure);
-}
-
-std::unique_ptr<ClassDataArchive> GenerateCommand::archiveFor(const QString& jarPath,
-                                                              const QString& launcher)
-{
-    // The archive's path rides on the command line too: without a way to carry it, no archive.
-    const QString archives = ClassDataArchive::defaultFolder();
-    return std::make_unique<ClassDataArchive>(
-        commandLineCarries(archives) ? archives : QString(), jarPath, launcher,
-        launcher.isEmpty() ? 0 : javaFeatureVersion(launcher));
-}
-
-void GenerateCommand::makeArchive()
-{
-    if (m_archiveMaker)
-        return; // one is on its way; a later press makes another if it is still missing
-    m_makerArchive = archiveFor(m_jarPath, m_launcher);
-    if (m_makerArchive->usesArchive() || m_makerArchive->jvmOptions().isEmpty()) {
-        m_makerArchive.reset();
-        return;
-    }
-    // The tool's own work, with a password of no worth: the classes it loads are the ones a
-    // press needs. Its output goes nowhere.
-    m_archiveMaker.reset(new CapturedRun(this));
-    connect(m_archiveMaker.get(), &CapturedRun::ended, this, [this](RunOutcome outcome) {
-        CapturedRun* ended = m_archiveMaker.release();
-        ended->deleteLater();
-        m_makerArchive->runEnded(outcome == RunOutcome::Finished && !ended->crashed() &&
-                                 ended->exitCode() == 0);
-        m_makerArchive.reset();
-    });
-    m_archiveMaker->RunCaptured(BuildCommandLine(m_jarPath, QStringLiteral("kestrune"), m_launcher,
-                                                 m_makerArchive->jvmOptions()),
-                                [](const QString&) {});
 }
 
 void GenerateCommand::conclude()
 {
     m_finishing = false;
-    const RunVerdict verdict = judgeRun({.exitCode = m_exitCode,
-                                         .crashed = m_crashed,
-                                         .outputLimitReached = m_outputLimitReached,
-                                         .standardOutput = m_standardOutput.text(),
-                                         .errorOutput = m_errorOutput},
-                                        m_password);
-    GenerateReport result = verdict.report;
-    result.passwordWasVisible = m_passwordVisible;
+    const RunVerdict verdict = std::exchange(m_verdict, {});
+    const GenerateReport& result = verdict.report;
     const ExtractedValues& values = verdict.values;
-    if (m_archive) {
-        const bool archiveMissing = !m_archive->usesArchive();
-        m_archive->runEnded(result.status == GenerateStatus::Verified);
-        m_archive.reset();
-        if (archiveMissing && result.status == GenerateStatus::Verified)
-            makeArchive();
-    }
     if (result.status == GenerateStatus::Verified) {
         // Only a set that belongs together reaches the fields, and all of it at once.
         showValue(m_fields.privateKey, *values.privateKey);
@@ -247,7 +146,6 @@ void GenerateCommand::conclude()
     if (result.status == GenerateStatus::OutputTooLarge)
         m_output->appendNow(QLatin1Char('\n') + statusText(result) + QLatin1Char('\n'));
     showErrorOutput(result.status != GenerateStatus::Verified);
-    m_standardOutput.clear();
     emit runningChanged(false);
     report(result);
 }

@@ -1,18 +1,15 @@
 #pragma once
 
-#include "ClassDataArchive.h"
 #include "GenerateReport.h"
-#include "MarkedLines.h"
-#include "RunOutcome.h"
+#include "RunVerdict.h"
 
 #include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
 
 #include <functional>
-#include <memory>
 
-class CapturedRun;
+class KeyToolRun;
 class PaneOutput;
 class QLineEdit;
 class QPlainTextEdit;
@@ -28,9 +25,10 @@ struct GenerateFields
     QLineEdit* encryptedPassword = nullptr;
 };
 
-// The Generate command: runs the key tool on the jar and password of the window, shows its
-// output live in the pane and, once it has ended, checks the three values it printed and
-// puts them into their fields together, or none of them and says why.
+// The Generate command in the window: hands the jar and password of the window to a run of the
+// key tool (KeyToolRun), shows its output live in the pane and, once the run is judged and its
+// last output is in the pane, puts the three values into their fields together, or none of
+// them and says why.
 //
 // One run at a time: starting again while a run is in progress stops that child and drops
 // its output, so the fields never mix values of two runs.
@@ -63,10 +61,8 @@ signals:
 
 private:
     void dropRun();
-    static std::unique_ptr<ClassDataArchive> archiveFor(const QString& jarPath,
-                                                        const QString& launcher);
-    void makeArchive();
-    void onEnded(RunOutcome outcome);
+    void onEnded(const RunVerdict& verdict, const QString& errorOutput);
+    void onNotStarted(const GenerateReport& failure);
     void conclude();
     void endWithoutRun(const GenerateReport& report, bool wasRunning);
     void showErrorOutput(bool keepInView);
@@ -75,29 +71,11 @@ private:
     GenerateFields m_fields;
     MessageSink m_showMessage;
     PaneOutput* m_output;
-    // Declared ahead of the runs, so that a run being destroyed has stopped its JVM before the
-    // archive it was writing is removed.
-    std::unique_ptr<ClassDataArchive> m_archive;
-    std::unique_ptr<ClassDataArchive> m_makerArchive;
-    std::unique_ptr<CapturedRun> m_run;
-    // After a press that found no class-data archive for its jar: the key tool run once more,
-    // out of sight, to write one at its exit, so that the press itself never waits for that.
-    std::unique_ptr<CapturedRun> m_archiveMaker;
-    QString m_jarPath; // what the last press ran, for the archive made after it
-    QString m_launcher;
-    // The password the running tool was given, whatever the field holds by now.
-    QString m_password;
-    // What the tool wrote on standard output, as far as values can be read from it: they are
-    // read from here, the pane being only a view that the user may edit.
-    MarkedLines m_standardOutput;
-    // The child has ended; its last output is still being written to the pane.
+    KeyToolRun* m_run;
+    // The run has been judged; its last output is still being written to the pane.
     bool m_finishing = false;
+    RunVerdict m_verdict; // while finishing: shown once the pane has all the output
     QString m_errorOutput;
-    int m_exitCode = 0;
-    bool m_crashed = false;
-    qint64 m_outputLimitReached = 0; // the limit, when the run was stopped at it
-    bool m_javaMissing = false;
-    bool m_passwordVisible = false; // the running tool has the password on its command line
     QElapsedTimer m_runTime;
     QTimer m_clock;
 };
