@@ -71,7 +71,7 @@ QString fixtureText(const QString& name)
 class SlowCheck
 {
 public:
-    static constexpr int Slots = 2;
+    static constexpr int Slots = 3;
 
     ~SlowCheck()
     {
@@ -89,8 +89,6 @@ public:
                 ++m_held;
                 m_threads[slot] = QThread::currentThread();
                 m_gates[slot].acquire();
-            } else {
-                m_fastAfterRelease = m_released[0].load();
             }
             const bool held = text.startsWith(QLatin1String("# slow-"));
             ConfigFindings findings = checkConfiguration(text, format);
@@ -110,7 +108,7 @@ public:
     void release(int slot)
     {
         if (!m_released[slot].exchange(true))
-            m_gates[slot].release();
+            m_gates[slot].release(1 << 20); // however often its text is checked
     }
 
     // Lets the run go and waits until its thread has ended; its end is then waiting among the
@@ -122,7 +120,6 @@ public:
     }
 
     int calls() const { return m_calls; }
-    bool fastRanAfterFirstRelease() const { return m_fastAfterRelease; }
 
 private:
     std::array<QSemaphore, Slots> m_gates;
@@ -131,7 +128,6 @@ private:
     std::atomic<int> m_calls = 0;
     std::atomic<int> m_held = 0;
     std::atomic<int> m_slowReturned = 0;
-    std::atomic<bool> m_fastAfterRelease = false;
 };
 
 } // namespace
@@ -513,17 +509,23 @@ void TestCheckPage::abandonedChecksDoNotPileUp()
     config->setPlainText(SlowCheck::text(1, QStringLiteral("password=abc\n")));
     QTRY_VERIFY(slow.running(1));
     QTRY_VERIFY_WITH_TIMEOUT(firstFinding().contains(QStringLiteral("还在运行")), 20000);
-    config->setPlainText(fixtureText(QStringLiteral("continued-lines.properties")));
+    const QString config2 = fixtureText(QStringLiteral("continued-lines.properties"));
+    config->setPlainText(SlowCheck::text(2, config2));
     QTest::qWait(3 * CheckPage::TypingPause.count());
     QCOMPARE(slow.calls(), 2); // a third thread was not started
     QVERIFY(firstFinding().contains(QStringLiteral("还在运行")));
 
-    // Once the first ends, the newest text is checked.
-    slow.finish(0);
-    QTRY_COMPARE(firstFinding(), QStringLiteral("可以解密"));
-    QVERIFY(slow.fastRanAfterFirstRelease());
-
+    // The overdue one ends: its text is outdated, so its result is dropped, and the newest
+    // text is checked.
     slow.finish(1);
+    QCoreApplication::processEvents();
+    QVERIFY2(!firstFinding().startsWith(QStringLiteral("无法解密")), qPrintable(firstFinding()));
+    QTRY_VERIFY(slow.running(2));
+    slow.release(2);
+    QTRY_COMPARE(firstFinding(), QStringLiteral("可以解密"));
+
+    // The abandoned one ends last: nothing changes.
+    slow.finish(0);
     QCoreApplication::processEvents();
     QCOMPARE(firstFinding(), QStringLiteral("可以解密"));
 }
@@ -534,6 +536,7 @@ void TestCheckPage::longTextIsHeldAndCheckedWhole_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("held");
     QTest::newRow("ordinary") << config << false;
+    QTest::newRow("ordinary, lines ended by CR") << QString(config).replace(u'\n', u'\r') << false;
     QTest::newRow("a line of 1 MiB")
         << QStringLiteral("# ") + QString(1024 * 1024, QLatin1Char('x')) + QStringLiteral("\n") +
                config
@@ -569,7 +572,7 @@ void TestCheckPage::longTextIsHeldAndCheckedWhole()
     QCOMPARE(config->isReadOnly(), held);
     QCOMPARE(last.contains(QStringLiteral("只读显示")), held);
     if (!held) {
-        QCOMPARE(config->toPlainText(), text);
+        QCOMPARE(config->toPlainText(), QString(text).replace(u'\r', u'\n'));
         return;
     }
     // What is laid out stays small whatever was pasted.
