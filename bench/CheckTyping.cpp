@@ -111,6 +111,11 @@ TypingSamples measureCheckTyping(int pairs)
     return samples;
 }
 
+QString oneMegabyte()
+{
+    return largeConfiguration();
+}
+
 QString oneLongLine()
 {
     return QStringLiteral("# ") + QString(1024 * 1024, QLatin1Char('x')) +

@@ -26,6 +26,8 @@ struct PasteFigures
 // Pasting the text into the 检查 page's empty paste area with Ctrl+V, as from the clipboard.
 PasteFigures measureCheckPaste(const QString& text);
 
-// The texts pasted: one line of 1 MiB, and 8 MB of short lines.
+// The texts pasted: 1 MiB of short lines (edited in place), one line of 1 MiB, and 8 MB of
+// short lines.
+QString oneMegabyte();
 QString oneLongLine();
 QString eightMegabytes();

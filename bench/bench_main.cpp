@@ -305,7 +305,8 @@ int main(int argc, char* argv[])
             row("    slowest key press", "", format("%.1f ms", worst(typing.ms.a)),
                 format("%.1f ms", worst(typing.ms.b)), "", "", "");
             for (const auto& [name, text] :
-                 {std::pair{"6 Paste one line of 1 MiB [8]", oneLongLine()},
+                 {std::pair{"6 Paste 1 MiB of short lines [8]", oneMegabyte()},
+                  std::pair{"6 Paste one line of 1 MiB [8]", oneLongLine()},
                   std::pair{"6 Paste 8 MB of short lines [8]", eightMegabytes()}}) {
                 const PasteFigures paste = measureCheckPaste(text);
                 row(name, "1", format("%.0f ms", paste.pasteMs), "", "", "<= 1000 ms",
