@@ -1,12 +1,13 @@
 // Kestrune's benchmark: every figure is a ratio of Kestrune against a reference measured
 // side by side in the same run, so a busy machine slows both sides alike.
 //
-// Usage: kestrune_bench [--pairs N] [--figures 12345] [--flood-bytes N] [--samples]
+// Usage: kestrune_bench [--pairs N] [--figures 123456] [--flood-bytes N] [--samples]
 // Run it through scripts/bench.sh, which builds it and gives it a private X server.
 
 #include "AccessibleFlood.h"
 #include "ApplicationSetup.h"
 #include "CaptureThroughput.h"
+#include "CheckTyping.h"
 #include "GenerateLatency.h"
 #include "MisbehavingTool.h"
 #include "PlainMessage.h"
@@ -32,6 +33,7 @@ constexpr double StartUpGoal = 1.15;       // at most, Kestrune / the Chinese te
 constexpr double MemoryGoal = 1.08;        // at most, Kestrune / the Chinese text window
 constexpr double StopGoalMs = 200;         // at most, Exit or a second press in a flood
 constexpr double FloodMemoryGoalMiB = 512; // at most, peak memory with a misbehaving tool
+constexpr double TypingGoalMs = 30;        // at most, key press to drawn in a 1 MiB text
 
 // Figure 4's cases.
 constexpr MisbehavingCase MisbehavingCases[] = {
@@ -51,7 +53,7 @@ constexpr int DefaultPairs = 11;
 struct Options
 {
     int pairs = 0; // 0: the defaults above
-    QString figures = QStringLiteral("12345");
+    QString figures = QStringLiteral("123456");
     qint64 floodBytes = DefaultFloodBytes;
     bool samples = false; // every pair's figures too, on standard error
 };
@@ -76,7 +78,7 @@ Options parseOptions(const QStringList& arguments)
         else
             ok = false;
         if (!ok || value.isEmpty() || options.pairs < 0 || options.floodBytes < 1)
-            throw BenchError("usage: kestrune_bench [--pairs N] [--figures 12345] "
+            throw BenchError("usage: kestrune_bench [--pairs N] [--figures 123456] "
                              "[--flood-bytes N] [--samples]");
         ++i;
     }
@@ -291,6 +293,33 @@ int main(int argc, char* argv[])
             }
         }
 
+        if (options.figures.contains(QLatin1Char('6'))) {
+            const TypingSamples typing = measureCheckTyping(pairs * 3);
+            printSamples(options.samples, "Typing in 1 MiB, ms", typing.ms);
+            const double kestrune = median(typing.ms.a);
+            row(format("6 Typing at the end of %.1f MiB [7]", typing.textMiB),
+                std::to_string(pairs * 3), format("%.1f ms", kestrune),
+                format("%.1f ms", median(typing.ms.b)),
+                format("%.2fx", median(ratios(typing.ms.a, typing.ms.b))),
+                format("<= %.0f ms", TypingGoalMs), verdict(kestrune <= TypingGoalMs));
+            row("    slowest key press", "", format("%.1f ms", worst(typing.ms.a)),
+                format("%.1f ms", worst(typing.ms.b)), "", "", "");
+            for (const auto& [name, text] :
+                 {std::pair{"6 Paste 1 MiB of short lines [8]", oneMegabyte()},
+                  std::pair{"6 Paste one line of 1 MiB [8]", oneLongLine()},
+                  std::pair{"6 Paste 8 MB of short lines [8]", eightMegabytes()}}) {
+                const PasteFigures paste = measureCheckPaste(text);
+                row(name, "1", format("%.0f ms", paste.pasteMs), "", "", "<= 1000 ms",
+                    verdict(paste.pasteMs <= 1000));
+                row("    worst event delay after it", "", format("%.0f ms", paste.worstDelayMs), "",
+                    "", format("<= %.0f ms", EventDelayGoalMs),
+                    verdict(paste.worstDelayMs <= EventDelayGoalMs));
+            }
+            if (!messages.isEmpty())
+                throw BenchError("the window said: " +
+                                 messages.join(QLatin1String(" / ")).toStdString());
+        }
+
         EventCounts allEvents;
         if (options.figures.contains(QLatin1Char('5'))) {
             const AccessibleCaptureFigures accessible =
@@ -367,7 +396,16 @@ int main(int argc, char* argv[])
             "    The listener takes in every event and, every 10 ms, asks the window's root\n"
             "    object for its role, one call at a time: the longest wait for an answer per\n"
             "    Kestrune run is \"worst answer over the bus\". Events per run are medians,\n"
-            "    counted from just before a run until the listener has been quiet 300 ms.\n");
+            "    counted from just before a run until the listener has been quiet 300 ms.\n"
+            "[7] The 检查 page of a TForm1 holding an application.yml of about 1 MiB (short\n"
+            "    lines), cursor at its end: a key press and release posted to the paste area,\n"
+            "    timed until its viewport's next paint has been handled. Before each key the\n"
+            "    bench waits past the typing pause, so a check of the whole text is running\n"
+            "    in the background when the key comes. Reference: a plain QPlainTextEdit of\n"
+            "    the same size, font and wrapping with the same text, in a window of its own.\n"
+            "[8] Ctrl+V sent to the 检查 page's empty paste area with the text on the\n"
+            "    clipboard, timed until it returned; then the probe of [2] for 3 s, while the\n"
+            "    page checks the whole text in the background.\n");
         if (!allEvents.isEmpty()) {
             std::printf("    The listener took in, over all of figure 5's runs and clearings:\n");
             for (auto i = allEvents.begin(); i != allEvents.end(); ++i)

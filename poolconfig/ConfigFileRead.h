@@ -1,18 +1,38 @@
 #pragma once
 
+#include "ConfigFormat.h"
+
 #include <QString>
+
+// How a configuration file's bytes were read.
+enum class ConfigFileEncoding
+{
+    Utf8,
+    Latin1,  // not UTF-8: read as ISO-8859-1, as java.util.Properties does
+    Utf16LE, // "Unicode" in Windows Notepad
+    Utf16BE,
+};
 
 // A configuration file's text for the check.
 struct ConfigFileText
 {
     bool ok = false;
-    QString text;
+    QString text;  // line ends are '\n' whatever the file had
     QString error; // why it was not read, for the user
+    ConfigFileEncoding encoding = ConfigFileEncoding::Utf8;
 };
 
 // The largest file the check reads.
 inline constexpr qint64 ConfigFileLimit = 1024 * 1024;
 
-// Reads the file read-only, refusing one over the limit. UTF-8 text as it is; any other bytes
-// as ISO-8859-1, the charset java.util.Properties reads a file in.
+// Reads a regular file read-only, refusing one over the limit and anything that is not a
+// regular file (a folder, a FIFO, a device) without waiting on it. UTF-16, with or without a
+// byte order mark, is recognised and decoded; UTF-8 text is read as it is; any other bytes as
+// ISO-8859-1, the charset java.util.Properties reads a file in. CR LF and a lone CR end a line
+// as LF does, as they do for every reader of these formats.
 ConfigFileText readConfigFile(const QString& path);
+
+// The line telling that the application itself cannot read a file in this encoding, or an
+// empty string when it can. XML declares or detects its encoding, so only properties and YAML
+// are concerned.
+QString unreadableEncodingLine(ConfigFileEncoding encoding, ConfigFormat format);

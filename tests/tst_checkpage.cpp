@@ -4,8 +4,13 @@
 #include "PasswordEncryption.h"
 #include "Unit1.h"
 
+#include "CheckTextEdit.h"
+#include "ConfigFindings.h"
+
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -14,12 +19,24 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QStatusBar>
+#include <QStringEncoder>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QThread>
 #include <QUrl>
+
+#include <array>
+#include <atomic>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 
 namespace {
 
@@ -43,6 +60,76 @@ QString privateKeyOf(const QString& keySet)
 const QStringList VerdictWords{QStringLiteral("可以解密"), QStringLiteral("无法解密"),
                                QStringLiteral("占位符，无法检查")};
 
+QString fixtureText(const QString& name)
+{
+    QFile file(fixture(QStringLiteral("check/") + name));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// A check that holds texts starting "# slow-<n>" until the test lets them go, and otherwise
+// checks as the page does. Every held run is let go before it is destroyed.
+class SlowCheck
+{
+public:
+    static constexpr int Slots = 3;
+
+    ~SlowCheck()
+    {
+        for (int i = 0; i < Slots; ++i)
+            release(i);
+        QTRY_VERIFY(m_slowReturned == m_held);
+    }
+
+    CheckPage::CheckFunction function()
+    {
+        return [this](const QString& text, ConfigFormat format) {
+            ++m_calls;
+            if (text.startsWith(QLatin1String("# slow-"))) {
+                const int slot = text.mid(7, 1).toInt();
+                ++m_held;
+                m_threads[slot] = QThread::currentThread();
+                m_gates[slot].acquire();
+            }
+            const bool held = text.startsWith(QLatin1String("# slow-"));
+            ConfigFindings findings = checkConfiguration(text, format);
+            if (held)
+                ++m_slowReturned;
+            return findings;
+        };
+    }
+
+    static QString text(int slot, const QString& rest)
+    {
+        return QStringLiteral("# slow-%1\n").arg(slot) + rest;
+    }
+
+    bool running(int slot) const { return m_threads[slot].load() != nullptr; }
+
+    void release(int slot)
+    {
+        if (!m_released[slot].exchange(true))
+            m_gates[slot].release(1 << 20); // however often its text is checked
+    }
+
+    // Lets the run go and waits until its thread has ended; its end is then waiting among the
+    // window's events, and is seen when they are next processed.
+    void finish(int slot)
+    {
+        release(slot);
+        m_threads[slot].load()->wait();
+    }
+
+    int calls() const { return m_calls; }
+
+private:
+    std::array<QSemaphore, Slots> m_gates;
+    std::array<std::atomic<QThread*>, Slots> m_threads{};
+    std::array<std::atomic<bool>, Slots> m_released{};
+    std::atomic<int> m_calls = 0;
+    std::atomic<int> m_held = 0;
+    std::atomic<int> m_slowReturned = 0;
+};
+
 } // namespace
 
 class TestCheckPage : public QObject
@@ -61,12 +148,21 @@ private slots:
     void decryptedPasswordIsMaskedAndCompared();
     void droppedFileIsRead();
     void largeFileIsRefused();
+    void onlyRegularFilesAreOpened_data();
+    void onlyRegularFilesAreOpened();
+    void utf16FileIsNamed();
+    void outdatedResultIsNeverShown();
+    void overdueCheckIsAbandoned();
+    void abandonedChecksDoNotPileUp();
+    void longTextIsHeldAndCheckedWhole_data();
+    void longTextIsHeldAndCheckedWhole();
     void enterEncrypts();
     void refusedKeyGivesNoResult();
     void nonAsciiStatusFitsTheStatusBar();
 
 private:
     CheckPage* openPage();
+    QString firstFinding();
     template <typename T> T* control(const char* name)
     {
         return m_form->TabSheet4->findChild<T*>(QString::fromLatin1(name));
@@ -90,6 +186,12 @@ CheckPage* TestCheckPage::openPage()
 {
     m_form->PageControl1->setCurrentWidget(m_form->TabSheet4);
     return m_form->TabSheet4;
+}
+
+QString TestCheckPage::firstFinding()
+{
+    auto* findings = control<QListWidget>("CheckFindings");
+    return findings && findings->count() > 0 ? findings->item(0)->text() : QString();
 }
 
 void TestCheckPage::pageIsMadeWhenFirstOpened()
@@ -192,7 +294,7 @@ void TestCheckPage::verdictComesFirstAndNowhereElse()
     QFETCH(QString, verdict);
     openPage()->openFile(fixture(QStringLiteral("check/") + file));
     auto* findings = control<QListWidget>("CheckFindings");
-    QVERIFY(findings->count() >= 2);
+    QTRY_VERIFY(findings->count() >= 2);
     QVERIFY2(findings->item(0)->text().startsWith(verdict), qPrintable(findings->item(0)->text()));
 
     // Everything else the page shows or tells a screen reader.
@@ -223,7 +325,7 @@ void TestCheckPage::decryptedPasswordIsMaskedAndCompared()
     openPage()->openFile(fixture(QStringLiteral("check/props-block.xml")));
     auto* decrypted = control<QLineEdit>("CheckDecrypted");
     auto* findings = control<QListWidget>("CheckFindings");
-    QCOMPARE(findings->item(0)->text(), QStringLiteral("可以解密"));
+    QTRY_COMPARE(firstFinding(), QStringLiteral("可以解密"));
     QCOMPARE(decrypted->text(), QStringLiteral("Kestrune-check-1"));
     QCOMPARE(decrypted->echoMode(), QLineEdit::Password);
     QVERIFY(decrypted->isReadOnly());
@@ -241,6 +343,7 @@ void TestCheckPage::decryptedPasswordIsMaskedAndCompared()
 
     // A text that does not decrypt leaves nothing behind in the field.
     control<QPlainTextEdit>("CheckConfig")->setPlainText(QStringLiteral("password=abc\n"));
+    QTRY_VERIFY(firstFinding().startsWith(QStringLiteral("无法解密")));
     QVERIFY(decrypted->text().isEmpty());
 }
 
@@ -257,10 +360,7 @@ void TestCheckPage::droppedFileIsRead()
     QApplication::sendEvent(config->viewport(), &drop);
     QVERIFY(config->toPlainText().startsWith(QStringLiteral("filters=stat,config")));
     QVERIFY(!config->toPlainText().contains(QStringLiteral("file:")));
-    QVERIFY(control<QListWidget>("CheckFindings")
-                ->item(0)
-                ->text()
-                .startsWith(QStringLiteral("无法解密")));
+    QTRY_VERIFY(firstFinding().startsWith(QStringLiteral("无法解密")));
 }
 
 void TestCheckPage::largeFileIsRefused()
@@ -285,6 +385,210 @@ void TestCheckPage::largeFileIsRefused()
     QCOMPARE(config->toPlainText(), QStringLiteral("kept=1"));
 }
 
+void TestCheckPage::onlyRegularFilesAreOpened_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("folder") << "folder";
+#ifdef Q_OS_UNIX
+    // Opened as a file, a FIFO with no writer would hold the window until one writes.
+    QTest::newRow("FIFO") << "fifo";
+#endif
+}
+
+void TestCheckPage::onlyRegularFilesAreOpened()
+{
+    QFETCH(QString, kind);
+    // On its own: in the window the message would wait for a click.
+    auto page = std::make_unique<CheckPage>();
+    page->resize(474, 365);
+    page->show();
+    auto* config = page->findChild<QPlainTextEdit*>(QStringLiteral("CheckConfig"));
+    QVERIFY(config);
+    config->setPlainText(QStringLiteral("kept=1"));
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("application.properties"));
+    if (kind == QLatin1String("folder")) {
+        QVERIFY(QDir().mkdir(path));
+    } else {
+#ifdef Q_OS_UNIX
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+#endif
+    }
+    QSignalSpy failed(page.get(), &CheckPage::failed);
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(path)});
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(config->viewport(), &enter);
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(config->viewport(), &drop);
+    QCOMPARE(failed.size(), 1);
+    QVERIFY2(failed.first().first().toString().contains(QStringLiteral("只能打开普通文件")),
+             qPrintable(failed.first().first().toString()));
+    QCOMPARE(config->toPlainText(), QStringLiteral("kept=1"));
+}
+
+void TestCheckPage::utf16FileIsNamed()
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("application.properties"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QStringEncoder utf16(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
+    file.write(utf16.encode(fixtureText(QStringLiteral("continued-lines.properties"))));
+    file.close();
+
+    openPage()->openFile(path);
+    auto* findings = control<QListWidget>("CheckFindings");
+    QTRY_COMPARE(firstFinding(), QStringLiteral("可以解密")); // read for the check
+    QVERIFY(findings->count() >= 2);
+    QVERIFY2(findings->item(1)->text().contains(QStringLiteral("UTF-16")),
+             qPrintable(findings->item(1)->text()));
+
+    // Edited, the text is no longer the file's bytes.
+    auto* config = control<QPlainTextEdit>("CheckConfig");
+    config->moveCursor(QTextCursor::End);
+    QTest::keyClick(config, Qt::Key_Return);
+    QTest::keyClicks(config, QStringLiteral("maxActive=8"));
+    QTRY_VERIFY(findings->count() >= 2 &&
+                !findings->item(1)->text().contains(QStringLiteral("UTF-16")));
+    for (int i = 0; i < findings->count(); ++i)
+        QVERIFY(!findings->item(i)->text().contains(QStringLiteral("UTF-16")));
+}
+
+void TestCheckPage::outdatedResultIsNeverShown()
+{
+    SlowCheck slow;
+    openPage()->setCheckFunction(slow.function());
+    auto* config = control<QPlainTextEdit>("CheckConfig");
+    // The older text would not decrypt; its check is still running when the newer one is given.
+    config->setPlainText(SlowCheck::text(0, QStringLiteral("password=abc\n")));
+    QTRY_COMPARE(firstFinding(), QStringLiteral("检查中…"));
+    QVERIFY(slow.running(0));
+    config->setPlainText(fixtureText(QStringLiteral("continued-lines.properties")));
+    QTRY_COMPARE(firstFinding(), QStringLiteral("可以解密"));
+
+    slow.finish(0);
+    QCoreApplication::processEvents();
+    QCOMPARE(firstFinding(), QStringLiteral("可以解密"));
+    QCOMPARE(control<QLineEdit>("CheckDecrypted")->text(), QStringLiteral("Kestrune-check-1"));
+}
+
+void TestCheckPage::overdueCheckIsAbandoned()
+{
+    SlowCheck slow;
+    openPage()->setCheckFunction(slow.function());
+    control<QPlainTextEdit>("CheckConfig")
+        ->setPlainText(
+            SlowCheck::text(0, fixtureText(QStringLiteral("continued-lines.properties"))));
+    QTRY_COMPARE(firstFinding(), QStringLiteral("检查中…"));
+    QTRY_VERIFY_WITH_TIMEOUT(firstFinding().contains(QStringLiteral("已放弃")), 20000);
+    auto* decrypted = control<QLineEdit>("CheckDecrypted");
+    QVERIFY(decrypted->text().isEmpty());
+
+    // Its result, when it comes, is dropped.
+    slow.finish(0);
+    QCoreApplication::processEvents();
+    QVERIFY2(firstFinding().contains(QStringLiteral("已放弃")), qPrintable(firstFinding()));
+    QVERIFY(decrypted->text().isEmpty());
+
+    // The expected password compares with nothing: no result is kept.
+    QTest::keyClicks(control<QLineEdit>("CheckExpected"), QStringLiteral("Kestrune-check-1"));
+    QVERIFY(firstFinding().contains(QStringLiteral("已放弃")));
+}
+
+void TestCheckPage::abandonedChecksDoNotPileUp()
+{
+    SlowCheck slow;
+    openPage()->setCheckFunction(slow.function());
+    auto* config = control<QPlainTextEdit>("CheckConfig");
+    config->setPlainText(SlowCheck::text(0, QStringLiteral("password=abc\n")));
+    QTRY_VERIFY_WITH_TIMEOUT(firstFinding().contains(QStringLiteral("已放弃")), 20000);
+
+    // With one abandoned check alive, the next still runs, and may pass its deadline too; then
+    // it is not abandoned but goes on, and the page says why nothing new is checked.
+    config->setPlainText(SlowCheck::text(1, QStringLiteral("password=abc\n")));
+    QTRY_VERIFY(slow.running(1));
+    QTRY_VERIFY_WITH_TIMEOUT(firstFinding().contains(QStringLiteral("还在运行")), 20000);
+    const QString config2 = fixtureText(QStringLiteral("continued-lines.properties"));
+    config->setPlainText(SlowCheck::text(2, config2));
+    QTest::qWait(3 * CheckPage::TypingPause.count());
+    QCOMPARE(slow.calls(), 2); // a third thread was not started
+    QVERIFY(firstFinding().contains(QStringLiteral("还在运行")));
+
+    // The overdue one ends: its text is outdated, so its result is dropped, and the newest
+    // text is checked.
+    slow.finish(1);
+    QCoreApplication::processEvents();
+    QVERIFY2(!firstFinding().startsWith(QStringLiteral("无法解密")), qPrintable(firstFinding()));
+    QTRY_VERIFY(slow.running(2));
+    slow.release(2);
+    QTRY_COMPARE(firstFinding(), QStringLiteral("可以解密"));
+
+    // The abandoned one ends last: nothing changes.
+    slow.finish(0);
+    QCoreApplication::processEvents();
+    QCOMPARE(firstFinding(), QStringLiteral("可以解密"));
+}
+
+void TestCheckPage::longTextIsHeldAndCheckedWhole_data()
+{
+    const QString config = fixtureText(QStringLiteral("continued-lines.properties"));
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("held");
+    QTest::newRow("ordinary") << config << false;
+    QTest::newRow("ordinary, lines ended by CR") << QString(config).replace(u'\n', u'\r') << false;
+    QTest::newRow("a line of 1 MiB")
+        << QStringLiteral("# ") + QString(1024 * 1024, QLatin1Char('x')) + QStringLiteral("\n") +
+               config
+        << true;
+    QTest::newRow("a line just too long")
+        << QStringLiteral("#") + QString(CheckTextEdit::EditableLineLimit, QLatin1Char('x')) +
+               QStringLiteral("\n") + config
+        << true;
+    QString many;
+    while (many.size() <= CheckTextEdit::EditableTextLimit)
+        many += QStringLiteral("# a comment line, one of many\n");
+    QTest::newRow("over the size limit, short lines") << many + config << true;
+    QString cr = QStringLiteral("# ") + QString(1024 * 1024, QLatin1Char('x')) +
+                 QStringLiteral("\n") + config;
+    cr.replace(QLatin1Char('\n'), QLatin1Char('\r'));
+    QTest::newRow("a line of 1 MiB, lines ended by CR") << cr << true;
+}
+
+void TestCheckPage::longTextIsHeldAndCheckedWhole()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, held);
+    openPage();
+    auto* config = control<QPlainTextEdit>("CheckConfig");
+    config->setFocus();
+    QGuiApplication::clipboard()->setText(text);
+    QTest::keySequence(config, QKeySequence::Paste);
+
+    // The check reads all of it: the password is past everything the view shows.
+    QTRY_COMPARE(firstFinding(), QStringLiteral("可以解密"));
+    auto* findings = control<QListWidget>("CheckFindings");
+    const QString last = findings->item(findings->count() - 1)->text();
+    QCOMPARE(config->isReadOnly(), held);
+    QCOMPARE(last.contains(QStringLiteral("只读显示")), held);
+    if (!held) {
+        QCOMPARE(config->toPlainText(), QString(text).replace(u'\r', u'\n'));
+        return;
+    }
+    // What is laid out stays small whatever was pasted.
+    QVERIFY(config->document()->characterCount() < 256 * 1024);
+    for (QTextBlock block = config->document()->begin(); block.isValid(); block = block.next())
+        QVERIFY(block.length() <= 1002);
+
+    // Delete clears it, and the area can be typed in again.
+    QTest::keyClick(config, Qt::Key_Delete);
+    QVERIFY(!config->isReadOnly());
+    QVERIFY(config->toPlainText().isEmpty());
+    QTRY_COMPARE(findings->count(), 0);
+    QTest::keyClicks(config, QStringLiteral("a=1"));
+    QCOMPARE(config->toPlainText(), QStringLiteral("a=1"));
+}
+
 void TestCheckPage::enterEncrypts()
 {
     openPage();
@@ -305,7 +609,7 @@ void TestCheckPage::enterEncrypts()
     const PasswordEncryption expected =
         encryptWithPrivateKey(privateKey, QStringLiteral("新密码-2026"));
     QCOMPARE(expected.outcome, PasswordEncryption::Outcome::Encrypted);
-    QCOMPARE(encrypted->text(), expected.encryptedPassword);
+    QTRY_COMPARE(encrypted->text(), expected.encryptedPassword);
     QCOMPARE(publicKey->text(), expected.publicKey);
     QVERIFY(copy->isEnabled());
     QCOMPARE(status.size(), 1);
@@ -324,10 +628,10 @@ void TestCheckPage::refusedKeyGivesNoResult()
         ->setText(privateKeyOf(QStringLiteral("keyset-512-a.txt")));
     control<QLineEdit>("CheckNewPassword")->setText(QString(54, QLatin1Char('p')));
     control<QPushButton>("CheckEncrypt")->click();
+    QTRY_VERIFY2(m_form->StatusBar1->currentMessage().contains(QStringLiteral("53 字节")),
+                 qPrintable(m_form->StatusBar1->currentMessage()));
     QVERIFY(control<QLineEdit>("CheckEncrypted")->text().isEmpty());
     QVERIFY(!control<QPushButton>("CheckCopyPublicKey")->isEnabled());
-    QVERIFY2(m_form->StatusBar1->currentMessage().contains(QStringLiteral("53 字节")),
-             qPrintable(m_form->StatusBar1->currentMessage()));
 }
 
 void TestCheckPage::nonAsciiStatusFitsTheStatusBar()

@@ -1,11 +1,10 @@
 #include "CheckPage.h"
 
 #include "Caption.h"
+#include "CheckTextEdit.h"
 #include "DesignFont.h"
 #include "PasswordVisibility.h"
 
-#include "ConfigFileRead.h"
-#include "ConfigFindings.h"
 #include "ConfigFormat.h"
 #include "PasswordEncryption.h"
 
@@ -20,7 +19,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
-#include <QPlainTextEdit>
 #include <QPushButton>
 
 namespace {
@@ -67,7 +65,36 @@ QString droppedFile(const QMimeData* data)
 
 } // namespace
 
-CheckPage::CheckPage(QWidget* parent) : LazyPage(parent) {}
+CheckPage::CheckPage(QWidget* parent) : LazyPage(parent), m_checkFunction(&checkConfiguration)
+{
+    m_typingPause.setSingleShot(true);
+    m_typingPause.setInterval(TypingPause);
+    connect(&m_typingPause, &QTimer::timeout, this, &CheckPage::check);
+    m_checkBusy.setSingleShot(true);
+    m_checkBusy.setInterval(BusyWordDelay);
+    connect(&m_checkBusy, &QTimer::timeout, this, [this] {
+        if (m_check.state() == BackgroundRun::State::Running)
+            showOnly(QStringLiteral("检查中…"));
+    });
+    connect(&m_check, &BackgroundRun::stateChanged, this, &CheckPage::showCheckState);
+    m_encryptionBusy.setSingleShot(true);
+    m_encryptionBusy.setInterval(BusyWordDelay);
+    connect(&m_encryptionBusy, &QTimer::timeout, this, [this] {
+        if (m_encryption.state() == BackgroundRun::State::Running)
+            m_encrypted->setPlaceholderText(QStringLiteral("加密中…"));
+    });
+    connect(&m_encryption, &BackgroundRun::stateChanged, this, [this](BackgroundRun::State state) {
+        if (state == BackgroundRun::State::Running)
+            m_encryptionBusy.start();
+        else
+            m_encrypted->setPlaceholderText({});
+    });
+}
+
+void CheckPage::setCheckFunction(CheckFunction check)
+{
+    m_checkFunction = std::move(check);
+}
 
 QList<QWidget*> CheckPage::tabStops()
 {
@@ -100,7 +127,7 @@ void CheckPage::createControls()
 
 void CheckPage::createCheckControls(QWidget* group)
 {
-    m_config = new QPlainTextEdit(group);
+    m_config = new CheckTextEdit(group);
     m_config->setObjectName(QStringLiteral("CheckConfig"));
     m_config->setGeometry(16, 22, 356, 56);
     m_config->setTabChangesFocus(true);
@@ -134,12 +161,9 @@ void CheckPage::createCheckControls(QWidget* group)
     addCaption(QStringLiteral("检查结果"), m_findings);
 
     connect(m_open, &QPushButton::clicked, this, &CheckPage::browse);
-    connect(m_config, &QPlainTextEdit::textChanged, this, [this] {
-        if (!m_loading)
-            m_fileName.clear(); // edited: the text alone tells its format
-        check();
-    });
-    connect(m_expected, &QLineEdit::textChanged, this, &CheckPage::check);
+    connect(m_config, &CheckTextEdit::contentChanged, this, &CheckPage::textChanged);
+    // The result stays; only its comparison with the expected password changes.
+    connect(m_expected, &QLineEdit::textChanged, this, &CheckPage::showFindings);
 }
 
 void CheckPage::createEncryptControls(QWidget* group)
@@ -180,15 +204,22 @@ void CheckPage::createEncryptControls(QWidget* group)
     // Enter in either field encrypts.
     connect(m_privateKey, &QLineEdit::returnPressed, m_encrypt, &QPushButton::click);
     connect(m_newPassword, &QLineEdit::returnPressed, m_encrypt, &QPushButton::click);
-    // A result belongs to the key and password it was made from.
+    // A result belongs to the key and password it was made from: one still being made for
+    // others is dropped when it comes.
     for (QLineEdit* input : {m_privateKey, m_newPassword}) {
         connect(input, &QLineEdit::textEdited, this, [this] {
-            m_encrypted->clear();
-            m_publicKey->clear();
-            m_copyEncrypted->setEnabled(false);
-            m_copyPublicKey->setEnabled(false);
+            m_encryption.discard();
+            clearEncryption();
         });
     }
+}
+
+void CheckPage::clearEncryption()
+{
+    m_encrypted->clear();
+    m_publicKey->clear();
+    m_copyEncrypted->setEnabled(false);
+    m_copyPublicKey->setEnabled(false);
 }
 
 void CheckPage::openFile(const QString& path)
@@ -200,8 +231,11 @@ void CheckPage::openFile(const QString& path)
     }
     m_loading = true;
     m_fileName = QFileInfo(path).fileName();
-    m_config->setPlainText(file.text);
+    m_fileEncoding = file.encoding;
+    m_config->setText(file.text);
     m_loading = false;
+    // Opened, not typed: no pause to wait for.
+    m_typingPause.stop();
     check();
 }
 
@@ -236,29 +270,112 @@ bool CheckPage::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
+void CheckPage::textChanged()
+{
+    if (!m_loading) {
+        // Edited: the text alone tells its format, and it is no longer the file's bytes.
+        m_fileName.clear();
+        m_fileEncoding = ConfigFileEncoding::Utf8;
+    }
+    m_typingPause.start();
+}
+
 void CheckPage::check()
 {
-    const QString text = m_config->toPlainText();
-    m_findings->clear();
-    m_decrypted->clear();
-    if (text.trimmed().isEmpty())
+    const QString text = m_config->text();
+    if (QStringView(text).trimmed().isEmpty()) {
+        m_check.discard();
+        m_haveFindings = false;
+        m_checkWord.clear();
+        showFindings();
         return;
-    const ConfigFindings findings = checkConfiguration(text, detectConfigFormat(text, m_fileName));
-    if (findings.verdict == ConfigVerdict::Decrypts)
-        m_decrypted->setText(QString::fromUtf8(findings.decrypted));
-    m_findings->addItems(findingLines(findings, m_expected->text()));
+    }
+    m_check.start([this, text, fileName = m_fileName,
+                   checkText = m_checkFunction]() -> BackgroundRun::Delivery {
+        const ConfigFormat format = detectConfigFormat(text, fileName);
+        ConfigFindings findings = checkText(text, format);
+        // Called on the window's thread, and only while this is the newest text.
+        return [this, format, findings = std::move(findings)] {
+            m_findingsShown = findings;
+            m_formatShown = format;
+            m_haveFindings = true;
+            m_checkWord.clear();
+            showFindings();
+        };
+    });
+}
+
+void CheckPage::showFindings()
+{
+    if (!m_findings)
+        return;
+    m_decrypted->clear();
+    QStringList lines;
+    if (!m_checkWord.isEmpty())
+        lines.append(m_checkWord);
+    if (m_haveFindings) {
+        if (m_findingsShown.verdict == ConfigVerdict::Decrypts)
+            m_decrypted->setText(QString::fromUtf8(m_findingsShown.decrypted));
+        const QString expected = m_expected->text();
+        lines = findingLines(m_findingsShown, expected);
+        // First among the traps: the application would not read the file at all.
+        const QString encoding = unreadableEncodingLine(m_fileEncoding, m_formatShown);
+        if (!encoding.isEmpty()) {
+            const bool compared =
+                m_findingsShown.verdict == ConfigVerdict::Decrypts && !expected.isEmpty();
+            lines.insert(std::min<qsizetype>(compared ? 2 : 1, lines.size()), encoding);
+        }
+    }
+    if (m_config->isHeld())
+        lines.append(m_config->heldNote());
+    m_findings->clear();
+    m_findings->addItems(lines);
+}
+
+void CheckPage::showCheckState(BackgroundRun::State state)
+{
+    const QString seconds = QString::number(CheckDeadline.count() / 1000);
+    switch (state) {
+    case BackgroundRun::State::Idle:
+        break;
+    case BackgroundRun::State::Running:
+        m_checkBusy.start();
+        break;
+    case BackgroundRun::State::Abandoned:
+        showOnly(
+            QStringLiteral("检查超过 %1 秒仍未结束，已放弃；改动文本后会重新检查").arg(seconds));
+        break;
+    case BackgroundRun::State::Stalled:
+        showOnly(QStringLiteral("检查超过 %1 秒仍未结束；之前放弃的一次检查也还在运行，"
+                                "等其中一个结束才会检查新的文本")
+                     .arg(seconds));
+        break;
+    }
+}
+
+// A word in place of the findings: what is shown no longer belongs to the text.
+void CheckPage::showOnly(const QString& line)
+{
+    m_haveFindings = false;
+    m_checkWord = line;
+    showFindings();
 }
 
 void CheckPage::encrypt()
 {
-    const PasswordEncryption result =
-        encryptWithPrivateKey(m_privateKey->text(), m_newPassword->text());
-    const bool made = result.outcome == PasswordEncryption::Outcome::Encrypted;
-    m_encrypted->setText(result.encryptedPassword);
-    m_publicKey->setText(result.publicKey);
-    m_encrypted->setCursorPosition(0);
-    m_publicKey->setCursorPosition(0);
-    m_copyEncrypted->setEnabled(made);
-    m_copyPublicKey->setEnabled(made);
-    emit statusChanged(encryptionStatusText(result));
+    clearEncryption();
+    m_encryption.start([this, privateKey = m_privateKey->text(),
+                        password = m_newPassword->text()]() -> BackgroundRun::Delivery {
+        PasswordEncryption result = encryptWithPrivateKey(privateKey, password);
+        return [this, result = std::move(result)] {
+            const bool made = result.outcome == PasswordEncryption::Outcome::Encrypted;
+            m_encrypted->setText(result.encryptedPassword);
+            m_publicKey->setText(result.publicKey);
+            m_encrypted->setCursorPosition(0);
+            m_publicKey->setCursorPosition(0);
+            m_copyEncrypted->setEnabled(made);
+            m_copyPublicKey->setEnabled(made);
+            emit statusChanged(encryptionStatusText(result));
+        };
+    });
 }

@@ -1,21 +1,46 @@
 #pragma once
 
+#include "BackgroundRun.h"
+#include "ConfigFileRead.h"
+#include "ConfigFindings.h"
 #include "LazyPage.h"
 
+#include <QTimer>
+
+#include <chrono>
+#include <functional>
+
+class CheckTextEdit;
 class QLineEdit;
 class QListWidget;
-class QPlainTextEdit;
 class QPushButton;
 
 // The page that checks an existing configuration the way the pool will read it, and encrypts a
 // new password with a key pair already in use. Its controls are made when it is first shown,
 // as on the configuration page. Nothing typed or pasted here is written anywhere.
+//
+// The check and the encryption run off the window's thread, so that no text and no key can
+// hold the window: the check starts when typing pauses, a newer text supersedes an older one
+// (whose result is never shown), and a check past the deadline is abandoned with a word.
 class CheckPage : public LazyPage
 {
     Q_OBJECT
 
 public:
+    // How long typing pauses before the text is checked.
+    static constexpr std::chrono::milliseconds TypingPause{150};
+    // How long a check may run before it is abandoned.
+    static constexpr std::chrono::milliseconds CheckDeadline{5000};
+    // How long a check or an encryption runs before the page says it is at work.
+    static constexpr std::chrono::milliseconds BusyWordDelay{100};
+
+    // Reads the text as the pool would, in the format given; called off the window's thread.
+    using CheckFunction = std::function<ConfigFindings(const QString& text, ConfigFormat format)>;
+
     explicit CheckPage(QWidget* parent = nullptr);
+
+    // The check the page runs: checkConfiguration unless a test gives another.
+    void setCheckFunction(CheckFunction check);
 
     // The page's controls in the order the keyboard visits them, top to bottom; they are made
     // now if the page has not been shown yet.
@@ -42,10 +67,15 @@ private:
     void createCheckControls(QWidget* group);
     void createEncryptControls(QWidget* group);
     void browse();
+    void textChanged();
     void check();
+    void showFindings();
+    void showCheckState(BackgroundRun::State state);
+    void showOnly(const QString& line);
     void encrypt();
+    void clearEncryption();
 
-    QPlainTextEdit* m_config = nullptr;
+    CheckTextEdit* m_config = nullptr;
     QPushButton* m_open = nullptr;
     QLineEdit* m_expected = nullptr;
     QLineEdit* m_decrypted = nullptr;
@@ -58,5 +88,18 @@ private:
     QLineEdit* m_publicKey = nullptr;
     QPushButton* m_copyPublicKey = nullptr;
     QString m_fileName; // the opened file's name, while its text is unchanged
+    ConfigFileEncoding m_fileEncoding = ConfigFileEncoding::Utf8; // the same file's encoding
     bool m_loading = false;
+
+    CheckFunction m_checkFunction;
+    QTimer m_typingPause;
+    QTimer m_checkBusy;
+    QTimer m_encryptionBusy;
+    BackgroundRun m_check{CheckDeadline};
+    BackgroundRun m_encryption{std::chrono::milliseconds::zero()};
+    // The newest check's result, while it is the one shown, or a word on the check instead.
+    bool m_haveFindings = false;
+    QString m_checkWord;
+    ConfigFindings m_findingsShown;
+    ConfigFormat m_formatShown = ConfigFormat::Properties;
 };
