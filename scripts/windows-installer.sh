@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Makes the Windows installer on Linux: kestrune-<version>-win64-setup.exe beside the release
-# zip in build-windows/, with NSIS's makensis (packaging/windows/kestrune.nsi), from exactly
-# the files in the zip. The zip is made first (scripts/windows-zip.sh) unless one is named:
+# zip, with NSIS's makensis (packaging/windows/kestrune.nsi), from exactly the files in the zip
+# and with the version it names. The zip is build-windows/'s, made first
+# (scripts/windows-zip.sh), unless one is named:
 #   scripts/windows-installer.sh [kestrune-<version>-win64.zip]
-# Prints the installer's path on its last line.
+# Name, publisher and icon are the Windows build's settings (build-windows/packaging/
+# installer-settings.nsh). Prints the installer's path on its last line.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -18,12 +20,16 @@ else
   zip=$(bash scripts/windows-zip.sh | tail -n 1)
 fi
 bash scripts/setup-debian.sh --nsis
-build=$(dirname "$zip")
-name=$(basename "$zip" .zip) # kestrune-<version>-win64
-settings=$build/packaging/installer-settings.nsh
-[ -f "$settings" ] || fail "$build has no packaging/installer-settings.nsh: not a Windows build"
+settings=$PWD/build-windows/packaging/installer-settings.nsh
+[ -f "$settings" ] || fail "$settings is missing: build for Windows first (scripts/windows-build.sh)"
+name=$(basename "$zip" .zip)
+version=${name#kestrune-}
+version=${version%-win64}
+[[ $version =~ ^[0-9]+(\.[0-9]+){0,3}$ ]] || fail "$(basename "$zip") is not named kestrune-<version>-win64.zip"
+IFS=. read -r major minor patch tweak <<<"$version"
+quad=${major}.${minor:-0}.${patch:-0}.${tweak:-0}
 
-work=$build/installer
+work=$(dirname "$zip")/installer
 rm -rf "$work"
 mkdir -p "$work"
 (cd "$work" && cmake -E tar xf "$zip")
@@ -51,8 +57,9 @@ windows_path() { local path=${1#.}; path=${path#/}; echo "\$INSTDIR${path:+\\${p
   } >"$work/uninstall-files.nsh"
 )
 
-installer=$build/$name-setup.exe
+installer=$(dirname "$zip")/$name-setup.exe
 rm -f "$installer"
-makensis -V2 -WX -INPUTCHARSET UTF8 -DSETTINGS="$settings" -DFILES="$files" -DLISTS="$work" \
-  -DOUTFILE="$installer" packaging/windows/kestrune.nsi >&2
+makensis -V2 -WX -INPUTCHARSET UTF8 -DSETTINGS="$settings" -DVERSION="$version" \
+  -DVERSION_QUAD="$quad" -DFILES="$files" -DLISTS="$work" -DOUTFILE="$installer" \
+  packaging/windows/kestrune.nsi >&2
 echo "$installer"

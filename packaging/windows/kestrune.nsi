@@ -5,7 +5,8 @@
 ; uninstalls without a word; /D=<folder> (last on the command line) picks another folder.
 ;
 ; makensis is given, with -D:
-;   SETTINGS  the build's installer-settings.nsh (name, version, publisher, icon)
+;   SETTINGS  the build's installer-settings.nsh (name, publisher, icon)
+;   VERSION   the version, as the zip names it, and VERSION_QUAD, the same in four numbers
 ;   FILES     the folder the zip was unpacked to: bin\kestrune.exe and what it loads
 ;   LISTS     a folder with install-files.nsh and uninstall-files.nsh, made from FILES
 ;   OUTFILE   the installer to write
