@@ -79,11 +79,14 @@ install() {
   "$wine" "$1" /S >>"$scratch/program.log" 2>&1 || status=$?
   [ "$status" = 0 ] || fail "$(basename "$1") /S ended with $status"
 }
-entry() { "$wine" reg query "$key" /v "$1" 2>/dev/null | tr -d '\r' | awk -v v="$1" '$1 == v { $1 = $2 = ""; sub(/^ +/, ""); print }'; }
+# The uninstall entry as `reg query` shows it, and one of its values from that.
+read_entry() { entry_text=$("$wine" reg query "$key" 2>/dev/null | tr -d '\r') || entry_text=""; }
+entry() { awk -v v="$1" '$1 == v { $1 = $2 = ""; sub(/^ +/, ""); print }' <<<"$entry_text"; }
 installed_files() { (cd "$folder" && find . -type f | sort); }
 
 # --- An older version, then this one over it ---------------------------------------------------
 install "$old_installer"
+read_entry
 [ "$(entry DisplayVersion)" = 0.9 ] || fail "the older version's entry is missing"
 [ -f "$folder/bin/older-only.dll" ] || fail "the older version was not installed"
 install "$installer"
@@ -97,6 +100,7 @@ grep -aq 'kestrune\.exe' "$start_menu" || fail "the Start menu shortcut does not
 [ ! -e "$desktop" ] || fail "a desktop shortcut nobody asked for"
 echo "check-windows-installer: installed over version 0.9: $(installed_files | wc -l) files, the Start menu shortcut"
 
+read_entry
 for value in "DisplayName=Kestrune" "DisplayVersion=$version" "Publisher=$publisher" \
   'DisplayIcon=C:\Program Files\Kestrune\bin\kestrune.exe,0' \
   'UninstallString="C:\Program Files\Kestrune\uninstall.exe"' \
@@ -107,7 +111,7 @@ done
 size=$(entry EstimatedSize)
 [ $((size)) -ge $(($(du -sk --apparent-size "$files" | cut -f1) * 9 / 10)) ] ||
   fail "the uninstall entry's EstimatedSize is $size KB"
-echo "check-windows-installer: the uninstall entry: $("$wine" reg query "$key" | tr -d '\r' | grep REG_ | tr -s ' ' | tr '\n' ';')"
+echo "check-windows-installer: the uninstall entry: $(grep REG_ <<<"$entry_text" | tr -s ' ' | tr '\n' ';')"
 
 # --- The installed program ----------------------------------------------------------------------
 (cd "$folder/bin" && "$wine" 'C:\Program Files\Kestrune\bin\kestrune.exe' >>"$scratch/program.log" 2>&1 &)
@@ -134,7 +138,8 @@ echo "archive" >"$cache/class-data/kept.jsa"
 "$wineserver" --wait # the uninstaller runs on from a copy in the temporary folder
 [ ! -e "$folder" ] || fail "left behind: $(cd "$folder" && find . | tr '\n' ' ')"
 [ ! -e "$start_menu" ] || fail "the Start menu shortcut is left behind"
-! "$wine" reg query "$key" >/dev/null 2>&1 || fail "the uninstall entry is left behind"
+read_entry
+[ -z "$entry_text" ] || fail "the uninstall entry is left behind"
 [ -f "$cache/class-data/kept.jsa" ] || fail "the user's cache went"
 echo "check-windows-installer: uninstalled: no file, shortcut or entry left; the user's cache stays"
 echo "check-windows-installer: $(basename "$installer"), $(du -k "$installer" | cut -f1) KB: all good"
