@@ -45,13 +45,13 @@ windows_path() { local path=${1#.}; path=${path#/}; echo "\$INSTDIR${path:+\\${p
   cd "$files"
   while IFS= read -r folder; do
     echo "SetOutPath \"$(windows_path "$folder")\""
-    find "$folder" -mindepth 1 -maxdepth 1 -type f | sort | while IFS= read -r file; do
+    find "$folder" -mindepth 1 -maxdepth 1 -type f | LC_ALL=C sort | while IFS= read -r file; do
       echo "File \"\${FILES}/${file#./}\""
     done
-  done < <(find . -type d | sort) >"$work/install-files.nsh"
+  done < <(find . -type d | LC_ALL=C sort) >"$work/install-files.nsh"
   {
-    find . -type f | sort | while IFS= read -r file; do echo "Delete \"$(windows_path "$file")\""; done
-    find . -mindepth 1 -type d | sort -r | while IFS= read -r folder; do
+    find . -type f | LC_ALL=C sort | while IFS= read -r file; do echo "Delete \"$(windows_path "$file")\""; done
+    find . -mindepth 1 -type d | LC_ALL=C sort -r | while IFS= read -r folder; do
       echo "RMDir \"$(windows_path "$folder")\""
     done
   } >"$work/uninstall-files.nsh"
