@@ -50,8 +50,7 @@ old_installer=$(bash scripts/windows-installer.sh "$scratch/old/kestrune-0.9-win
 unset WINEPATH QT_PLUGIN_PATH QT_QPA_PLATFORM QT_QPA_PLATFORM_PLUGIN_PATH
 export WINEPREFIX="$scratch/prefix" WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-env -u DISPLAY "$wine" wineboot --init >/dev/null 2>&1
-"$wineserver" --wait
+bash scripts/fresh-wine-prefix.sh "$WINEPREFIX"
 
 mkfifo "$scratch/displayfd"
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$scratch/displayfd" >/dev/null 2>&1 &
