@@ -18,7 +18,9 @@ Target amd64-unicode
 ManifestDPIAware true
 ManifestSupportedOS all
 RequestExecutionLevel admin
-SetCompressor /SOLID lzma
+; bzip2: about 4 s of CPU for the release, against LZMA's 36 s for a 20% smaller installer
+; (11.7 MB instead of 14.5); CI makes one with every run.
+SetCompressor /SOLID bzip2
 
 !include "${SETTINGS}"
 !include MUI2.nsh
