@@ -32,8 +32,7 @@ trap cleanup EXIT
 unset WINEPATH QT_PLUGIN_PATH QT_QPA_PLATFORM QT_QPA_PLATFORM_PLUGIN_PATH
 export WINEPREFIX="$scratch/prefix" WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-env -u DISPLAY "$wine" wineboot --init >/dev/null 2>&1
-"$wineserver" --wait
+bash scripts/fresh-wine-prefix.sh "$WINEPREFIX"
 
 # What the zip holds: one folder, the program and what it loads.
 (cd "$WINEPREFIX/drive_c" && cmake -E tar xf "$zip")

@@ -9,6 +9,7 @@
 #   --windows-deps     build Qt and OpenSSL for Windows (scripts/windows-deps.sh)
 #   --wine             run the Windows build under Wine (scripts/windows-build.sh)
 #   --wine-window      start the Windows zip and look at its window (scripts/check-windows-zip.sh)
+#   --nsis             make the Windows installer (scripts/windows-installer.sh)
 # Without an option: --run and --test, what building, running and testing need.
 set -euo pipefail
 
@@ -44,6 +45,7 @@ mingw=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev
 windows_deps=("${mingw[@]}" ninja-build cmake qt6-base-dev-tools dpkg-dev xz-utils make perl)
 wine=(wine64 xvfb xauth)
 wine_window=(wine64 xvfb xdotool x11-utils imagemagick)
+nsis=(nsis) # makensis and its Modern UI with Chinese pages
 
 [ $# -gt 0 ] || set -- --run --test
 packages=()
@@ -57,6 +59,7 @@ for purpose in "$@"; do
   --windows-deps) packages+=("${windows_deps[@]}") ;;
   --wine) packages+=("${wine[@]}") ;;
   --wine-window) packages+=("${wine_window[@]}") ;;
+  --nsis) packages+=("${nsis[@]}") ;;
   *)
     echo "setup-debian: unknown purpose $purpose (see the top of $0)" >&2
     exit 2

@@ -5,6 +5,7 @@
 #   KESTRUNE_DLL_FOLDERS    where the DLLs to ship are found
 #   KESTRUNE_SYSTEM_DLLS    a folder of Windows' own DLLs (Wine's), which stay out
 #   KESTRUNE_DESTINATION    where the DLLs go
+#   KESTRUNE_STRIP          MinGW-w64 strip, for an install that strips (CMAKE_INSTALL_DO_STRIP)
 # File names in imports are case-blind, as on Windows; the Linux folders are not, which is
 # why this is not file(GET_RUNTIME_DEPENDENCIES).
 
@@ -60,3 +61,21 @@ if(missing)
   message(FATAL_ERROR "DLLs imported but found nowhere: ${missing}")
 endif()
 file(INSTALL ${shipped} DESTINATION "${KESTRUNE_DESTINATION}")
+
+# The DLLs come with their debugging sections (19 of libstdc++'s 24 MB). Where the program is
+# installed stripped (cpack: CPACK_STRIP_FILES), they are stripped of those too, and so is
+# the platform plugin.
+if(CMAKE_INSTALL_DO_STRIP)
+  set(installed)
+  foreach(dll IN LISTS shipped)
+    get_filename_component(name "${dll}" NAME)
+    list(APPEND installed "${KESTRUNE_DESTINATION}/${name}")
+  endforeach()
+  file(GLOB plugins "${KESTRUNE_DESTINATION}/platforms/*.dll")
+  foreach(file IN LISTS installed plugins)
+    execute_process(COMMAND "${KESTRUNE_STRIP}" --strip-debug "${file}" RESULT_VARIABLE status)
+    if(NOT status EQUAL 0)
+      message(FATAL_ERROR "${KESTRUNE_STRIP} cannot strip ${file}")
+    endif()
+  endforeach()
+endif()
