@@ -1,5 +1,6 @@
 #include "ExtractValues.h"
 #include "KeySetVerification.h"
+#include "RsaKeyText.h"
 
 #include <QFile>
 #include <QTest>
@@ -55,15 +56,13 @@ QString withByteFlipped(const QString& base64, qsizetype at)
 // else as it was: it still looks like the public key's partner, yet signs and decrypts wrongly.
 QString withCrtValueAltered(const QString& privateKey, const char* name)
 {
-    const QByteArray der = QByteArray::fromBase64(privateKey.toLatin1());
-    const auto* cursor = reinterpret_cast<const unsigned char*>(der.constData());
-    EVP_PKEY* key = d2i_AutoPrivateKey(nullptr, &cursor, long(der.size()));
+    const RsaKey key = rsaPrivateKeyFromText(privateKey, Base64Reading::Canonical);
     OSSL_PARAM* parts = nullptr;
     BIGNUM* value = nullptr;
     EVP_PKEY_CTX* context = EVP_PKEY_CTX_new_from_name(nullptr, "RSA", nullptr);
     EVP_PKEY* altered = nullptr;
     OSSL_PARAM* part = nullptr;
-    if (!key || EVP_PKEY_todata(key, EVP_PKEY_KEYPAIR, &parts) != 1 ||
+    if (!key || EVP_PKEY_todata(key.get(), EVP_PKEY_KEYPAIR, &parts) != 1 ||
         !(part = OSSL_PARAM_locate(parts, name)) || OSSL_PARAM_get_BN(part, &value) != 1 ||
         BN_sub_word(value, 1) != 1 || OSSL_PARAM_set_BN(part, value) != 1 || !context ||
         EVP_PKEY_fromdata_init(context) != 1 ||
@@ -80,7 +79,6 @@ QString withCrtValueAltered(const QString& privateKey, const char* name)
     EVP_PKEY_CTX_free(context);
     BN_free(value);
     OSSL_PARAM_free(parts);
-    EVP_PKEY_free(key);
     return text;
 }
 
