@@ -1,5 +1,7 @@
 #include "PoolConfiguration.h"
 
+#include "NonAsciiPasswordAdvice.h"
+
 #include <optional>
 
 namespace {
@@ -219,8 +221,7 @@ QString tomcatJndiResource(const QString& connection, const QString& password)
 // so it reads the same in any file encoding.
 QString snippetComment(PoolTarget target)
 {
-    const char* const encoding =
-        "Non-ASCII password: run the pool on JDK 18+ or start Java with -Dfile.encoding=UTF-8";
+    const QString encoding = nonAsciiPasswordComment();
     switch (target) {
     case PoolTarget::SpringBootProperties:
     case PoolTarget::SpringBootYaml:
@@ -228,12 +229,12 @@ QString snippetComment(PoolTarget target)
                               "spring.datasource.druid: this snippet has none of them.\n"
                               "# filter.config.enabled adds the config filter; filters you list "
                               "(filters: stat,wall) stay as they are.\n# ") +
-               QLatin1String(encoding) + QLatin1String(".\n");
+               encoding + QLatin1String(".\n");
     case PoolTarget::DruidProperties:
         return QStringLiteral("# Add url, username and driverClassName: this snippet has none of "
                               "them.\n# Filters you already have go in the same list: "
                               "filters=stat,wall,config\n# ") +
-               QLatin1String(encoding) + QLatin1String(".\n");
+               encoding + QLatin1String(".\n");
     case PoolTarget::SpringXmlBean:
     case PoolTarget::TomcatJndiResource:
         break;
@@ -248,7 +249,7 @@ QString snippetComment(PoolTarget target)
     return QStringLiteral("<!-- ") + where +
            QStringLiteral(": this snippet has none of them.\n     Filters you already have go in "
                           "the same list: ") +
-           merge + QStringLiteral("\n     ") + QLatin1String(encoding) + QStringLiteral(". -->\n");
+           merge + QStringLiteral("\n     ") + encoding + QStringLiteral(". -->\n");
 }
 
 } // namespace
