@@ -1,5 +1,7 @@
 #include "PoolConfiguration.h"
 
+#include "ConnectionProperties.h"
+#include "JavaProperties.h"
 #include "NonAsciiPasswordAdvice.h"
 
 #include <optional>
@@ -24,55 +26,12 @@ template <typename Visit> void forEachCodePoint(const QString& text, Visit visit
     }
 }
 
-// What the config filter reads from the pool's connection properties. The pool splits them
-// on ';' and each entry at its first '=', and has no escape for either: a key with ';' would
-// end early and could slip in settings of its own.
+// What the config filter reads from the pool's connection properties; nothing for a key with
+// ';', which the pool would split.
 std::optional<QString> connectionProperties(const QString& publicKey)
 {
-    if (publicKey.contains(QLatin1Char(';')))
-        return std::nullopt;
-    return QStringLiteral("config.decrypt=true;config.decrypt.key=") + publicKey;
-}
-
-// A value of a .properties file. java.util.Properties and Spring Boot both read such a file as
-// ISO-8859-1 and both turn \uXXXX (a UTF-16 unit) into any other character, so everything
-// beyond printable ASCII is written that way: text pasted into a UTF-8 or GBK file would
-// otherwise come back garbled. '=' and ':' need no escape inside a value, nor '#' and '!'
-// after its start.
-QString propertiesValue(const QString& value)
-{
-    QString escaped;
-    for (qsizetype i = 0; i < value.size(); ++i) {
-        const char16_t unit = value[i].unicode();
-        switch (unit) {
-        case u'\\':
-            escaped += QLatin1String("\\\\");
-            continue;
-        case u'\t':
-            escaped += QLatin1String("\\t");
-            continue;
-        case u'\n':
-            escaped += QLatin1String("\\n");
-            continue;
-        case u'\r':
-            escaped += QLatin1String("\\r");
-            continue;
-        case u'\f':
-            escaped += QLatin1String("\\f");
-            continue;
-        }
-        // Readers skip blanks before a value; a leading separator or comment sign is kept as
-        // text by both readers, but escaped it cannot be taken for syntax by any.
-        if (i == 0 && QLatin1String(" =:#!").contains(QChar(unit))) {
-            escaped += QLatin1Char('\\');
-            escaped += QChar(unit);
-        } else if (unit < 0x20 || unit > 0x7e) {
-            escaped += QLatin1String("\\u") + hexDigits(unit, 4);
-        } else {
-            escaped += QChar(unit);
-        }
-    }
-    return escaped;
+    return joinConnectionProperties({{QStringLiteral("config.decrypt"), QStringLiteral("true")},
+                                     {QStringLiteral("config.decrypt.key"), publicKey}});
 }
 
 // A double-quoted YAML scalar: the one style that holds any text, where nothing is taken for
@@ -155,10 +114,10 @@ std::optional<QString> xmlAttribute(const QString& value)
 
 QString springBootProperties(const QString& connection, const QString& password)
 {
-    return QLatin1String("spring.datasource.druid.password=") + propertiesValue(password) +
+    return QLatin1String("spring.datasource.druid.password=") + javaPropertiesValue(password) +
            QLatin1String("\nspring.datasource.druid.filter.config.enabled=true\n"
                          "spring.datasource.druid.connection-properties=") +
-           propertiesValue(connection) + QLatin1Char('\n');
+           javaPropertiesValue(connection) + QLatin1Char('\n');
 }
 
 QString springBootYaml(const QString& connection, const QString& password)
@@ -178,8 +137,9 @@ QString springBootYaml(const QString& connection, const QString& password)
 
 QString druidProperties(const QString& connection, const QString& password)
 {
-    return QLatin1String("filters=config\nconnectionProperties=") + propertiesValue(connection) +
-           QLatin1String("\npassword=") + propertiesValue(password) + QLatin1Char('\n');
+    return QLatin1String("filters=config\nconnectionProperties=") +
+           javaPropertiesValue(connection) + QLatin1String("\npassword=") +
+           javaPropertiesValue(password) + QLatin1Char('\n');
 }
 
 QString springXmlBean(const QString& connection, const QString& password)
