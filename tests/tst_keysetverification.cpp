@@ -82,6 +82,22 @@ QString withCrtValueAltered(const QString& privateKey, const char* name)
     return text;
 }
 
+// The same bytes in Base64 that is not canonical: one of the bits that the padding leaves over
+// set. Decoders take it; it is not what the key tool printed.
+QString withPaddingBitSet(const QString& base64)
+{
+    static const QString alphabet =
+        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/");
+    QString text = base64;
+    const qsizetype last = text.indexOf(QLatin1Char('=')) - 1;
+    if (last < 0)
+        qFatal("no padding in %s", qPrintable(base64));
+    text[last] = alphabet.at(alphabet.indexOf(text[last]) ^ 1);
+    if (QByteArray::fromBase64(text.toLatin1()) != QByteArray::fromBase64(base64.toLatin1()))
+        qFatal("padding bit changed the bytes");
+    return text;
+}
+
 QString withBytesAppended(const QString& base64)
 {
     return QString::fromLatin1((QByteArray::fromBase64(base64.toLatin1()) + "\x05\x00").toBase64());
@@ -296,6 +312,12 @@ void TestKeySetVerification::checks_data()
     QTest::newRow("padding left off the public key")
         << with(a, &KeySet::publicKey, a.publicKey.chopped(2)) << password
         << KeySetCheck::PublicKeyMalformed;
+    QTest::newRow("public key with a padding bit set")
+        << with(a, &KeySet::publicKey, withPaddingBitSet(a.publicKey)) << password
+        << KeySetCheck::PublicKeyMalformed;
+    QTest::newRow("cipher with a padding bit set")
+        << with(a, &KeySet::encryptedPassword, withPaddingBitSet(a.encryptedPassword)) << password
+        << KeySetCheck::CipherMalformed;
     QTest::newRow("public key with bytes after its DER")
         << with(a, &KeySet::publicKey, withBytesAppended(a.publicKey)) << password
         << KeySetCheck::PublicKeyMalformed;
