@@ -1,11 +1,9 @@
 #pragma once
 
-#include <QByteArray>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 
-#include <string>
+#include <memory>
 
 class QWidget;
 
@@ -35,16 +33,8 @@ public:
     static void askToComeForward(const QString& folder, const QString& name);
 
 private:
-    QPointer<QWidget> m_window;
-#ifdef Q_OS_WIN
-    std::wstring m_mark;
-    void* m_markedWindow = nullptr;
-#else
-    class Connection;
-    void acceptConnections();
-    void comeForward();
-
-    int m_listening = -1;
-    QByteArray m_path;
-#endif
+    // How a later copy finds this one: the listening socket on Unix (RunningCopyUnix.cpp), the
+    // window's mark on Windows (RunningCopyWindows.cpp).
+    class Presence;
+    std::unique_ptr<Presence> m_presence;
 };

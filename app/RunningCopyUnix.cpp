@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QSocketNotifier>
 #include <QThread>
 #include <QTimer>
@@ -164,14 +165,12 @@ void bringToFront(QWidget* window)
     window->activateWindow();
 }
 
-} // namespace
-
 // One accepted connection: it may ask once, within its lifetime, and is then closed.
-class RunningCopy::Connection : public QObject
+class Connection : public QObject
 {
 public:
-    Connection(int fd, RunningCopy* owner)
-        : QObject(owner), m_fd(fd), m_owner(owner), m_readable(fd, QSocketNotifier::Read, this)
+    Connection(int fd, const QPointer<QWidget>& window, QObject* parent)
+        : QObject(parent), m_fd(fd), m_window(window), m_readable(fd, QSocketNotifier::Read, this)
     {
         connect(&m_readable, &QSocketNotifier::activated, this, &Connection::read);
         QTimer::singleShot(ConnectionLifetimeMs, this, &Connection::end);
@@ -195,7 +194,8 @@ private:
             return;
         }
         if (m_line.left(lineEnd + 1) == Request) {
-            m_owner->comeForward();
+            if (m_window)
+                bringToFront(m_window);
             sendAll(m_fd, Answer, sizeof Answer - 1);
         }
         end();
@@ -208,14 +208,54 @@ private:
     }
 
     const int m_fd;
-    RunningCopy* const m_owner;
+    const QPointer<QWidget> m_window;
     QSocketNotifier m_readable;
     QByteArray m_line;
 };
 
+} // namespace
+
+// The socket the running copy listens on, removed again when it ends.
+class RunningCopy::Presence
+{
+public:
+    Presence(int listening, const QByteArray& path, QWidget* window)
+        : m_listening(listening), m_path(path), m_window(window)
+    {
+    }
+    ~Presence()
+    {
+        ::close(m_listening);
+        ::unlink(m_path.constData());
+    }
+    Presence(const Presence&) = delete;
+    Presence& operator=(const Presence&) = delete;
+
+    // Connections are children of `owner`, and end with it at the latest.
+    void acceptConnections(QObject* owner)
+    {
+        for (;;) {
+            const int fd = prepared(::accept(m_listening, nullptr, nullptr));
+            if (fd < 0)
+                return; // none left, or this one could not be set up
+            // Only this user's own later copies may ask.
+            if (!peerIsUser(fd)) {
+                ::close(fd);
+                continue;
+            }
+            new Connection(fd, m_window, owner);
+        }
+    }
+
+private:
+    const int m_listening;
+    const QByteArray m_path;
+    const QPointer<QWidget> m_window;
+};
+
 RunningCopy::RunningCopy(const QString& folder, const QString& name, QWidget* window,
                          QObject* parent)
-    : QObject(parent), m_window(window)
+    : QObject(parent)
 {
     const SocketPlace place(folder, name);
     const std::optional<sockaddr_un>& address = place.address();
@@ -231,40 +271,14 @@ RunningCopy::RunningCopy(const QString& folder, const QString& name, QWidget* wi
         ::close(fd);
         return;
     }
-    m_listening = fd;
-    m_path = place.path();
+    m_presence = std::make_unique<Presence>(fd, place.path(), window);
     auto* incoming = new QSocketNotifier(fd, QSocketNotifier::Read, this);
-    connect(incoming, &QSocketNotifier::activated, this, &RunningCopy::acceptConnections);
+    connect(incoming, &QSocketNotifier::activated, this,
+            [this] { m_presence->acceptConnections(this); });
 }
 
-RunningCopy::~RunningCopy()
-{
-    if (m_listening < 0)
-        return;
-    ::close(m_listening);
-    ::unlink(m_path.constData());
-}
-
-void RunningCopy::acceptConnections()
-{
-    for (;;) {
-        const int fd = prepared(::accept(m_listening, nullptr, nullptr));
-        if (fd < 0)
-            return; // none left, or this one could not be set up
-        // Only this user's own later copies may ask.
-        if (!peerIsUser(fd)) {
-            ::close(fd);
-            continue;
-        }
-        new Connection(fd, this);
-    }
-}
-
-void RunningCopy::comeForward()
-{
-    if (m_window)
-        bringToFront(m_window);
-}
+// The socket is closed and removed before the connections, children of this object, go.
+RunningCopy::~RunningCopy() = default;
 
 void RunningCopy::askToComeForward(const QString& folder, const QString& name)
 {

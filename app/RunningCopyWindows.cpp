@@ -7,6 +7,8 @@
 
 #include <qt_windows.h>
 
+#include <string>
+
 namespace {
 
 // How long a later copy looks for the running copy's window, which is marked only once it
@@ -41,22 +43,37 @@ BOOL CALLBACK findMarked(HWND window, LPARAM searchAddress)
 
 } // namespace
 
+// The mark on the running copy's window, taken off again when it ends.
+class RunningCopy::Presence
+{
+public:
+    Presence(const std::wstring& mark, HWND window) : m_mark(mark)
+    {
+        if (::SetPropW(window, m_mark.c_str(), reinterpret_cast<HANDLE>(1)))
+            m_markedWindow = window;
+    }
+    ~Presence()
+    {
+        // A window's properties must be removed before it is destroyed.
+        if (m_markedWindow && ::IsWindow(m_markedWindow))
+            ::RemovePropW(m_markedWindow, m_mark.c_str());
+    }
+    Presence(const Presence&) = delete;
+    Presence& operator=(const Presence&) = delete;
+
+private:
+    const std::wstring m_mark;
+    HWND m_markedWindow = nullptr;
+};
+
 RunningCopy::RunningCopy(const QString& folder, const QString& name, QWidget* window,
                          QObject* parent)
-    : QObject(parent), m_window(window), m_mark(markName(folder, name))
+    : QObject(parent), m_presence(std::make_unique<Presence>(
+                           markName(folder, name), reinterpret_cast<HWND>(window->winId())))
 {
-    const HWND handle = reinterpret_cast<HWND>(window->winId());
-    if (::SetPropW(handle, m_mark.c_str(), reinterpret_cast<HANDLE>(1)))
-        m_markedWindow = handle;
 }
 
-RunningCopy::~RunningCopy()
-{
-    // A window's properties must be removed before it is destroyed.
-    const HWND handle = static_cast<HWND>(m_markedWindow);
-    if (handle && ::IsWindow(handle))
-        ::RemovePropW(handle, m_mark.c_str());
-}
+RunningCopy::~RunningCopy() = default;
 
 void RunningCopy::askToComeForward(const QString& folder, const QString& name)
 {

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <memory>
+
 // Keeps a second copy of the program from running for the same user.
 //
 // "Another copy runs" is decided by a live holder only: the lock is a lock the system holds
@@ -43,14 +45,13 @@ private:
         Held,
         Unusable, // something that is not our lock file is in the way
     };
+    // The platform's part (SingleInstanceGuardUnix.cpp, SingleInstanceGuardWindows.cpp).
     Attempt tryLock(const QString& path);
+    static QString systemError();
 
+    class Lock; // the system's lock on the file, held for as long as it lives
     QString m_name;
     QString m_folder;
     QString m_problem;
-#ifdef Q_OS_WIN
-    void* m_handle = nullptr;
-#else
-    int m_fd = -1;
-#endif
+    std::unique_ptr<Lock> m_lock;
 };

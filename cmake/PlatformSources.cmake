@@ -3,24 +3,30 @@
 # of what a Windows build compiles can be written on any host (scripts/check-windows-sources.sh
 # compiles exactly that list with MinGW on Linux).
 
-# kestrune_platform_sources(<target> UNIX <files...> WINDOWS <files...>)
+# kestrune_platform_sources(<target> UNIX <files...> [LINUX <files...>] [MACOS <files...>]
+#                           WINDOWS <files...>)
+# LINUX and MACOS, where given, take the place of the UNIX files on those systems: for the few
+# bodies that differ among the Unix systems too.
 function(kestrune_platform_sources target)
-  cmake_parse_arguments(ARG "" "" "UNIX;WINDOWS" ${ARGN})
-  set(unix_files)
-  set(windows_files)
-  foreach(file ${ARG_UNIX})
-    list(APPEND unix_files ${CMAKE_CURRENT_SOURCE_DIR}/${file})
-  endforeach()
-  foreach(file ${ARG_WINDOWS})
-    list(APPEND windows_files ${CMAKE_CURRENT_SOURCE_DIR}/${file})
+  cmake_parse_arguments(ARG "" "" "UNIX;LINUX;MACOS;WINDOWS" ${ARGN})
+  foreach(kind UNIX LINUX MACOS WINDOWS)
+    set(${kind}_files)
+    foreach(file ${ARG_${kind}})
+      list(APPEND ${kind}_files ${CMAKE_CURRENT_SOURCE_DIR}/${file})
+    endforeach()
   endforeach()
   if(WIN32)
-    target_sources(${target} PRIVATE ${windows_files})
+    target_sources(${target} PRIVATE ${WINDOWS_files})
+  elseif(APPLE AND ARG_MACOS)
+    target_sources(${target} PRIVATE ${MACOS_files})
+  elseif(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND ARG_LINUX)
+    target_sources(${target} PRIVATE ${LINUX_files})
   else()
-    target_sources(${target} PRIVATE ${unix_files})
+    target_sources(${target} PRIVATE ${UNIX_files})
   endif()
-  set_property(GLOBAL APPEND PROPERTY KESTRUNE_UNIX_ONLY_SOURCES ${unix_files})
-  set_property(TARGET ${target} APPEND PROPERTY KESTRUNE_WINDOWS_SOURCES ${windows_files})
+  set_property(GLOBAL APPEND PROPERTY KESTRUNE_UNIX_ONLY_SOURCES ${UNIX_files} ${LINUX_files}
+                                                                 ${MACOS_files})
+  set_property(TARGET ${target} APPEND PROPERTY KESTRUNE_WINDOWS_SOURCES ${WINDOWS_files})
 endfunction()
 
 function(kestrune_collect_targets directory out)

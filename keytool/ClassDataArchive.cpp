@@ -1,5 +1,7 @@
 #include "ClassDataArchive.h"
 
+#include "PrivateFolder.h"
+
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
@@ -9,10 +11,6 @@
 #include <QStandardPaths>
 
 #include <utility>
-
-#ifdef Q_OS_UNIX
-#include <unistd.h>
-#endif
 
 namespace {
 
@@ -44,18 +42,12 @@ void removeFile(const QString& path)
     QFile::remove(path);
 }
 
-// Only this user may put a file here: the JVM maps whatever archive it is given.
-bool isPrivateFolder(const QString& folder)
+// Only this user may put a file here: the JVM maps whatever archive it is given. A real
+// folder on every system; Windows keeps it in the user's own profile, closed to others.
+bool isArchiveFolder(const QString& folder)
 {
     const QFileInfo info(folder);
-    if (!info.isDir() || info.isSymLink())
-        return false;
-#ifdef Q_OS_UNIX
-    if (info.ownerId() != ::geteuid() ||
-        (info.permissions() & (QFile::WriteGroup | QFile::WriteOther)))
-        return false;
-#endif
-    return true; // the user's own profile folders on Windows are closed to others
+    return info.isDir() && !info.isSymLink() && isPrivateFolder(folder);
 }
 
 } // namespace
@@ -70,7 +62,7 @@ ClassDataArchive::ClassDataArchive(const QString& folder, const QString& jarPath
             return;
         QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
-    if (!isPrivateFolder(folder))
+    if (!isArchiveFolder(folder))
         return;
     m_folder = folder;
 
@@ -113,12 +105,8 @@ QStringList ClassDataArchive::jvmOptions() const
 bool ClassDataArchive::usable(const QString& path) const
 {
     const QFileInfo info(path);
-    if (!info.isFile() || info.isSymLink())
+    if (!info.isFile() || info.isSymLink() || !isOwnedByUser(path))
         return false;
-#ifdef Q_OS_UNIX
-    if (info.ownerId() != ::geteuid())
-        return false;
-#endif
     QFile file(path);
     return file.open(QIODevice::ReadOnly) && file.read(4) == QByteArrayView(DynamicArchiveMagic, 4);
 }

@@ -1,6 +1,7 @@
 #include "GenerateReport.h"
 
 #include "KeyToolErrors.h"
+#include "NonAsciiPasswordAdvice.h"
 
 #include <QDir>
 
@@ -33,10 +34,8 @@ QString outcomeText(const GenerateReport& report)
 {
     switch (report.status) {
     case GenerateStatus::Verified:
-        // The pool's decryption on JDK 17 and earlier decodes with the platform charset. Short
-        // enough for the status bar; the 配置 page says what to do.
         if (report.nonAsciiPassword)
-            return QStringLiteral("完成，已校验一致。非 ASCII 密码需 UTF-8 解密，详见配置页");
+            return QStringLiteral("完成，已校验一致。") + nonAsciiPasswordStatus();
         return QStringLiteral("完成，三个值已校验一致");
     case GenerateStatus::PathNotAFile:
         return QStringLiteral("未运行：所填路径不是文件：%1").arg(report.detail);

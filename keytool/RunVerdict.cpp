@@ -1,20 +1,8 @@
 #include "RunVerdict.h"
 
+#include "AsciiText.h"
 #include "KeySetVerification.h"
 #include "KeyToolErrors.h"
-
-namespace {
-
-bool isAscii(const QString& text)
-{
-    for (const QChar c : text) {
-        if (c.unicode() > 0x7f)
-            return false;
-    }
-    return true;
-}
-
-} // namespace
 
 RunVerdict judgeRun(const EndedRun& run, const QString& password)
 {

@@ -1,11 +1,11 @@
 #include "ConfigFindings.h"
 
+#include "AsciiText.h"
+#include "NonAsciiPasswordAdvice.h"
 #include "PoolDecryption.h"
 #include "PoolSettings.h"
 
 #include <QRegularExpression>
-
-#include <algorithm>
 
 namespace {
 
@@ -156,12 +156,8 @@ QStringList findingLines(const ConfigFindings& findings, const QString& expected
     }
     for (const ConfigTrap trap : findings.traps)
         lines.append(trapText(trap));
-    const bool nonAscii = std::any_of(findings.decrypted.cbegin(), findings.decrypted.cend(),
-                                      [](char byte) { return (byte & 0x80) != 0; });
-    if (nonAscii)
-        lines.append(QStringLiteral("密码含非 ASCII 字符：JDK 17 及更早版本要以 "
-                                    "-Dfile.encoding=UTF-8 启动（JDK 18+ 无需），否则解密结果"
-                                    "乱码，连接池会以“用户名或密码错误”不停重试。"));
+    if (!isAscii(findings.decrypted))
+        lines.append(nonAsciiPasswordAdvice());
     lines.append(schemeNote());
     return lines;
 }

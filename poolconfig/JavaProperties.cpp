@@ -177,11 +177,39 @@ std::optional<PropertyEntries> loadJavaProperties(QStringView text)
     return entries;
 }
 
-std::optional<QString> lastValue(const PropertyEntries& entries, const QString& key)
+QString javaPropertiesValue(const QString& value)
 {
-    for (auto it = entries.crbegin(); it != entries.crend(); ++it) {
-        if (it->first == key)
-            return it->second;
+    QString escaped;
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const char16_t unit = value[i].unicode();
+        switch (unit) {
+        case u'\\':
+            escaped += QLatin1String("\\\\");
+            continue;
+        case u'\t':
+            escaped += QLatin1String("\\t");
+            continue;
+        case u'\n':
+            escaped += QLatin1String("\\n");
+            continue;
+        case u'\r':
+            escaped += QLatin1String("\\r");
+            continue;
+        case u'\f':
+            escaped += QLatin1String("\\f");
+            continue;
+        }
+        // Readers skip blanks before a value; a leading separator or comment sign is kept as
+        // text by both readers, but escaped it cannot be taken for syntax by any.
+        if (i == 0 && QLatin1String(" =:#!").contains(QChar(unit))) {
+            escaped += QLatin1Char('\\');
+            escaped += QChar(unit);
+        } else if (unit < 0x20 || unit > 0x7e) {
+            escaped += QLatin1String("\\u") +
+                       QString::number(unit, 16).toUpper().rightJustified(4, QLatin1Char('0'));
+        } else {
+            escaped += QChar(unit);
+        }
     }
-    return std::nullopt;
+    return escaped;
 }

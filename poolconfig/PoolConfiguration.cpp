@@ -1,5 +1,9 @@
 #include "PoolConfiguration.h"
 
+#include "ConnectionProperties.h"
+#include "JavaProperties.h"
+#include "NonAsciiPasswordAdvice.h"
+
 #include <optional>
 
 namespace {
@@ -22,55 +26,12 @@ template <typename Visit> void forEachCodePoint(const QString& text, Visit visit
     }
 }
 
-// What the config filter reads from the pool's connection properties. The pool splits them
-// on ';' and each entry at its first '=', and has no escape for either: a key with ';' would
-// end early and could slip in settings of its own.
+// What the config filter reads from the pool's connection properties; nothing for a key with
+// ';', which the pool would split.
 std::optional<QString> connectionProperties(const QString& publicKey)
 {
-    if (publicKey.contains(QLatin1Char(';')))
-        return std::nullopt;
-    return QStringLiteral("config.decrypt=true;config.decrypt.key=") + publicKey;
-}
-
-// A value of a .properties file. java.util.Properties and Spring Boot both read such a file as
-// ISO-8859-1 and both turn \uXXXX (a UTF-16 unit) into any other character, so everything
-// beyond printable ASCII is written that way: text pasted into a UTF-8 or GBK file would
-// otherwise come back garbled. '=' and ':' need no escape inside a value, nor '#' and '!'
-// after its start.
-QString propertiesValue(const QString& value)
-{
-    QString escaped;
-    for (qsizetype i = 0; i < value.size(); ++i) {
-        const char16_t unit = value[i].unicode();
-        switch (unit) {
-        case u'\\':
-            escaped += QLatin1String("\\\\");
-            continue;
-        case u'\t':
-            escaped += QLatin1String("\\t");
-            continue;
-        case u'\n':
-            escaped += QLatin1String("\\n");
-            continue;
-        case u'\r':
-            escaped += QLatin1String("\\r");
-            continue;
-        case u'\f':
-            escaped += QLatin1String("\\f");
-            continue;
-        }
-        // Readers skip blanks before a value; a leading separator or comment sign is kept as
-        // text by both readers, but escaped it cannot be taken for syntax by any.
-        if (i == 0 && QLatin1String(" =:#!").contains(QChar(unit))) {
-            escaped += QLatin1Char('\\');
-            escaped += QChar(unit);
-        } else if (unit < 0x20 || unit > 0x7e) {
-            escaped += QLatin1String("\\u") + hexDigits(unit, 4);
-        } else {
-            escaped += QChar(unit);
-        }
-    }
-    return escaped;
+    return joinConnectionProperties({{QStringLiteral("config.decrypt"), QStringLiteral("true")},
+                                     {QStringLiteral("config.decrypt.key"), publicKey}});
 }
 
 // A double-quoted YAML scalar: the one style that holds any text, where nothing is taken for
@@ -153,10 +114,10 @@ std::optional<QString> xmlAttribute(const QString& value)
 
 QString springBootProperties(const QString& connection, const QString& password)
 {
-    return QLatin1String("spring.datasource.druid.password=") + propertiesValue(password) +
+    return QLatin1String("spring.datasource.druid.password=") + javaPropertiesValue(password) +
            QLatin1String("\nspring.datasource.druid.filter.config.enabled=true\n"
                          "spring.datasource.druid.connection-properties=") +
-           propertiesValue(connection) + QLatin1Char('\n');
+           javaPropertiesValue(connection) + QLatin1Char('\n');
 }
 
 QString springBootYaml(const QString& connection, const QString& password)
@@ -176,8 +137,9 @@ QString springBootYaml(const QString& connection, const QString& password)
 
 QString druidProperties(const QString& connection, const QString& password)
 {
-    return QLatin1String("filters=config\nconnectionProperties=") + propertiesValue(connection) +
-           QLatin1String("\npassword=") + propertiesValue(password) + QLatin1Char('\n');
+    return QLatin1String("filters=config\nconnectionProperties=") +
+           javaPropertiesValue(connection) + QLatin1String("\npassword=") +
+           javaPropertiesValue(password) + QLatin1Char('\n');
 }
 
 QString springXmlBean(const QString& connection, const QString& password)
@@ -219,8 +181,7 @@ QString tomcatJndiResource(const QString& connection, const QString& password)
 // so it reads the same in any file encoding.
 QString snippetComment(PoolTarget target)
 {
-    const char* const encoding =
-        "Non-ASCII password: run the pool on JDK 18+ or start Java with -Dfile.encoding=UTF-8";
+    const QString encoding = nonAsciiPasswordComment();
     switch (target) {
     case PoolTarget::SpringBootProperties:
     case PoolTarget::SpringBootYaml:
@@ -228,12 +189,12 @@ QString snippetComment(PoolTarget target)
                               "spring.datasource.druid: this snippet has none of them.\n"
                               "# filter.config.enabled adds the config filter; filters you list "
                               "(filters: stat,wall) stay as they are.\n# ") +
-               QLatin1String(encoding) + QLatin1String(".\n");
+               encoding + QLatin1String(".\n");
     case PoolTarget::DruidProperties:
         return QStringLiteral("# Add url, username and driverClassName: this snippet has none of "
                               "them.\n# Filters you already have go in the same list: "
                               "filters=stat,wall,config\n# ") +
-               QLatin1String(encoding) + QLatin1String(".\n");
+               encoding + QLatin1String(".\n");
     case PoolTarget::SpringXmlBean:
     case PoolTarget::TomcatJndiResource:
         break;
@@ -248,7 +209,7 @@ QString snippetComment(PoolTarget target)
     return QStringLiteral("<!-- ") + where +
            QStringLiteral(": this snippet has none of them.\n     Filters you already have go in "
                           "the same list: ") +
-           merge + QStringLiteral("\n     ") + QLatin1String(encoding) + QStringLiteral(". -->\n");
+           merge + QStringLiteral("\n     ") + encoding + QStringLiteral(". -->\n");
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "PoolSettings.h"
 
+#include "ConnectionProperties.h"
 #include "JavaProperties.h"
 #include "XmlDataSource.h"
 #include "YamlEntries.h"
@@ -59,21 +60,6 @@ const SettingEntry* lastExact(const SettingEntries& entries, const QString& key)
             return &*it;
     }
     return nullptr;
-}
-
-// DruidDataSource.setConnectionProperties: split at ';', each entry at its first '='; nothing
-// is trimmed.
-void splitConnectionProperties(const QString& text, SettingEntries* properties)
-{
-    for (const QString& entry : text.split(QLatin1Char(';'))) {
-        if (entry.isEmpty())
-            continue;
-        const qsizetype at = entry.indexOf(QLatin1Char('='));
-        if (at > 0)
-            properties->append({entry.left(at), entry.mid(at + 1)});
-        else
-            properties->append({entry, QString()});
-    }
 }
 
 // A Properties value given as text: Spring turns it into Properties with Properties.load.
@@ -177,7 +163,7 @@ std::optional<PoolSettings> readPoolSettings(const QString& text, ConfigFormat f
         const std::optional<QString> string = afterPrefix(entry.key, name.connectionProperties);
         const std::optional<QString> properties = afterPrefix(entry.key, name.connectProperties);
         if (string && string->isEmpty())
-            splitConnectionProperties(entry.value, &connection);
+            connection += splitConnectionProperties(entry.value);
         else if (properties && properties->isEmpty())
             loadConnectProperties(entry.value, &connection);
         else if (string)

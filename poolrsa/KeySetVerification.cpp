@@ -2,103 +2,38 @@
 
 #include "JdkRsaKeyRules.h"
 #include "PoolCipher.h"
+#include "RsaKeyNumber.h"
+#include "RsaKeyText.h"
 
 #include <QByteArray>
 
 #include <openssl/bn.h>
 #include <openssl/core_names.h>
 #include <openssl/evp.h>
-#include <openssl/x509.h>
 
 #include <memory>
 #include <optional>
 
 namespace {
 
-struct PkeyFree
-{
-    void operator()(EVP_PKEY* key) const { EVP_PKEY_free(key); }
-};
-struct Pkcs8Free
-{
-    void operator()(PKCS8_PRIV_KEY_INFO* info) const { PKCS8_PRIV_KEY_INFO_free(info); }
-};
-using Pkey = std::unique_ptr<EVP_PKEY, PkeyFree>;
-
-// Only the alphabet, padding where it belongs, and nothing else: decoding then encoding again
-// must give back the very same text.
-std::optional<QByteArray> strictBase64(const QString& text)
-{
-    if (text.isEmpty())
-        return std::nullopt;
-    for (const QChar c : text) {
-        if (c.unicode() > 0x7f)
-            return std::nullopt;
-    }
-    const QByteArray ascii = text.toLatin1();
-    auto decoded = QByteArray::fromBase64Encoding(ascii, QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded || decoded.decoded.isEmpty() || decoded.decoded.toBase64() != ascii)
-        return std::nullopt;
-    return decoded.decoded;
-}
-
-bool isRsa(const Pkey& key)
-{
-    return key && EVP_PKEY_get_base_id(key.get()) == EVP_PKEY_RSA;
-}
-
-// DER must be consumed whole: trailing bytes would be data the pool never looks at.
-Pkey publicKeyFromDer(const QByteArray& der)
-{
-    const auto* cursor = reinterpret_cast<const unsigned char*>(der.constData());
-    Pkey key(d2i_PUBKEY(nullptr, &cursor, long(der.size())));
-    if (!isRsa(key) ||
-        cursor != reinterpret_cast<const unsigned char*>(der.constData()) + der.size())
-        return nullptr;
-    return key;
-}
-
-Pkey privateKeyFromDer(const QByteArray& der)
-{
-    const auto* cursor = reinterpret_cast<const unsigned char*>(der.constData());
-    std::unique_ptr<PKCS8_PRIV_KEY_INFO, Pkcs8Free> info(
-        d2i_PKCS8_PRIV_KEY_INFO(nullptr, &cursor, long(der.size())));
-    if (!info || cursor != reinterpret_cast<const unsigned char*>(der.constData()) + der.size())
-        return nullptr;
-    Pkey key(EVP_PKCS82PKEY(info.get()));
-    return isRsa(key) ? std::move(key) : nullptr;
-}
-
-struct BignumFree
-{
-    void operator()(BIGNUM* number) const { BN_clear_free(number); }
-};
 struct BignumContextFree
 {
     void operator()(BN_CTX* context) const { BN_CTX_free(context); }
 };
-using Bignum = std::unique_ptr<BIGNUM, BignumFree>;
-
-Bignum keyNumber(const Pkey& key, const char* name)
-{
-    BIGNUM* number = nullptr;
-    EVP_PKEY_get_bn_param(key.get(), name, &number);
-    return Bignum(number);
-}
 
 // The private key's parts agree with each other: n = pq, d inverts e modulo p-1 and q-1, and
 // the CRT values are the ones derived from them. The library's own pairwise check also tests
 // the primes for primality, which costs milliseconds and tells nothing more here.
-bool isConsistent(const Pkey& privateKey)
+bool isConsistent(const EVP_PKEY* privateKey)
 {
-    const Bignum n = keyNumber(privateKey, OSSL_PKEY_PARAM_RSA_N);
-    const Bignum e = keyNumber(privateKey, OSSL_PKEY_PARAM_RSA_E);
-    const Bignum d = keyNumber(privateKey, OSSL_PKEY_PARAM_RSA_D);
-    const Bignum p = keyNumber(privateKey, OSSL_PKEY_PARAM_RSA_FACTOR1);
-    const Bignum q = keyNumber(privateKey, OSSL_PKEY_PARAM_RSA_FACTOR2);
-    const Bignum dp = keyNumber(privateKey, OSSL_PKEY_PARAM_RSA_EXPONENT1);
-    const Bignum dq = keyNumber(privateKey, OSSL_PKEY_PARAM_RSA_EXPONENT2);
-    const Bignum qInverse = keyNumber(privateKey, OSSL_PKEY_PARAM_RSA_COEFFICIENT1);
+    const Bignum n = rsaKeyNumber(privateKey, OSSL_PKEY_PARAM_RSA_N);
+    const Bignum e = rsaKeyNumber(privateKey, OSSL_PKEY_PARAM_RSA_E);
+    const Bignum d = rsaKeyNumber(privateKey, OSSL_PKEY_PARAM_RSA_D);
+    const Bignum p = rsaKeyNumber(privateKey, OSSL_PKEY_PARAM_RSA_FACTOR1);
+    const Bignum q = rsaKeyNumber(privateKey, OSSL_PKEY_PARAM_RSA_FACTOR2);
+    const Bignum dp = rsaKeyNumber(privateKey, OSSL_PKEY_PARAM_RSA_EXPONENT1);
+    const Bignum dq = rsaKeyNumber(privateKey, OSSL_PKEY_PARAM_RSA_EXPONENT2);
+    const Bignum qInverse = rsaKeyNumber(privateKey, OSSL_PKEY_PARAM_RSA_COEFFICIENT1);
     std::unique_ptr<BN_CTX, BignumContextFree> context(BN_CTX_new());
     const Bignum product(BN_new()), pMinus1(BN_new()), qMinus1(BN_new()), value(BN_new());
     if (!n || !e || !d || !p || !q || !dp || !dq || !qInverse || !context || !product || !pMinus1 ||
@@ -126,13 +61,11 @@ bool isConsistent(const Pkey& privateKey)
 
 KeySetCheck verifyKeySet(const KeySet& values, const QString& password)
 {
-    const std::optional<QByteArray> privateDer = strictBase64(values.privateKey);
-    const Pkey privateKey = privateDer ? privateKeyFromDer(*privateDer) : nullptr;
+    const RsaKey privateKey = rsaPrivateKeyFromText(values.privateKey, Base64Reading::Canonical);
     if (!privateKey)
         return KeySetCheck::PrivateKeyMalformed;
 
-    const std::optional<QByteArray> publicDer = strictBase64(values.publicKey);
-    const Pkey publicKey = publicDer ? publicKeyFromDer(*publicDer) : nullptr;
+    const RsaKey publicKey = rsaPublicKeyFromText(values.publicKey, Base64Reading::Canonical);
     if (!publicKey)
         return KeySetCheck::PublicKeyMalformed;
 
@@ -140,7 +73,8 @@ KeySetCheck verifyKeySet(const KeySet& values, const QString& password)
         jdkRsaKeyVerdict(publicKey.get()) != JdkRsaKeyVerdict::Accepted)
         return KeySetCheck::PoolRejectsKey;
 
-    const std::optional<QByteArray> cipher = strictBase64(values.encryptedPassword);
+    const std::optional<QByteArray> cipher =
+        base64Bytes(values.encryptedPassword, Base64Reading::Canonical);
     if (!cipher || cipher->size() != EVP_PKEY_get_size(publicKey.get()))
         return KeySetCheck::CipherMalformed;
 
@@ -151,7 +85,7 @@ KeySetCheck verifyKeySet(const KeySet& values, const QString& password)
         return KeySetCheck::PasswordDiffers;
 
     // The same modulus and exponent, and private parts that really work with them.
-    if (EVP_PKEY_eq(privateKey.get(), publicKey.get()) != 1 || !isConsistent(privateKey))
+    if (EVP_PKEY_eq(privateKey.get(), publicKey.get()) != 1 || !isConsistent(privateKey.get()))
         return KeySetCheck::KeysDoNotMatch;
     return KeySetCheck::Verified;
 }

@@ -29,7 +29,7 @@ PasswordEncryption encryptWithPrivateKey(const QString& privateKey, const QStrin
     using Outcome = PasswordEncryption::Outcome;
     PasswordEncryption result;
     const QString keyText = withoutBlanks(privateKey);
-    const RsaKey key = rsaPrivateKeyFromText(keyText);
+    const RsaKey key = rsaPrivateKeyFromText(keyText, Base64Reading::AsThePool);
     if (!key) {
         result.outcome = Outcome::PrivateKeyMalformed;
         return result;

@@ -1,9 +1,8 @@
 #include "RsaKeyText.h"
 
+#include "AsciiText.h"
 #include "JdkRsaKeyRules.h"
 
-#include <openssl/bn.h>
-#include <openssl/core_names.h>
 #include <openssl/evp.h>
 #include <openssl/x509.h>
 
@@ -32,24 +31,22 @@ void RsaKeyFree::operator()(EVP_PKEY* key) const
     EVP_PKEY_free(key);
 }
 
-std::optional<QByteArray> poolBase64(const QString& text)
+std::optional<QByteArray> base64Bytes(const QString& text, Base64Reading reading)
 {
-    if (text.isEmpty() || text.size() % 4 != 0)
+    if (text.isEmpty() || text.size() % 4 != 0 || !isAscii(text))
         return std::nullopt;
-    for (const QChar c : text) {
-        if (c.unicode() > 0x7f)
-            return std::nullopt;
-    }
-    auto decoded =
-        QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    const QByteArray ascii = text.toLatin1();
+    auto decoded = QByteArray::fromBase64Encoding(ascii, QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded || decoded.decoded.isEmpty())
+        return std::nullopt;
+    if (reading == Base64Reading::Canonical && decoded.decoded.toBase64() != ascii)
         return std::nullopt;
     return decoded.decoded;
 }
 
-RsaKey rsaPublicKeyFromText(const QString& text)
+RsaKey rsaPublicKeyFromText(const QString& text, Base64Reading reading)
 {
-    const std::optional<QByteArray> der = poolBase64(text);
+    const std::optional<QByteArray> der = base64Bytes(text, reading);
     if (!der)
         return nullptr;
     const auto* cursor = reinterpret_cast<const unsigned char*>(der->constData());
@@ -59,9 +56,9 @@ RsaKey rsaPublicKeyFromText(const QString& text)
     return key;
 }
 
-RsaKey rsaPrivateKeyFromText(const QString& text)
+RsaKey rsaPrivateKeyFromText(const QString& text, Base64Reading reading)
 {
-    const std::optional<QByteArray> der = poolBase64(text);
+    const std::optional<QByteArray> der = base64Bytes(text, reading);
     if (!der)
         return nullptr;
     const auto* cursor = reinterpret_cast<const unsigned char*>(der->constData());

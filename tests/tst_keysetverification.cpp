@@ -1,5 +1,6 @@
 #include "ExtractValues.h"
 #include "KeySetVerification.h"
+#include "RsaKeyText.h"
 
 #include <QFile>
 #include <QTest>
@@ -55,15 +56,13 @@ QString withByteFlipped(const QString& base64, qsizetype at)
 // else as it was: it still looks like the public key's partner, yet signs and decrypts wrongly.
 QString withCrtValueAltered(const QString& privateKey, const char* name)
 {
-    const QByteArray der = QByteArray::fromBase64(privateKey.toLatin1());
-    const auto* cursor = reinterpret_cast<const unsigned char*>(der.constData());
-    EVP_PKEY* key = d2i_AutoPrivateKey(nullptr, &cursor, long(der.size()));
+    const RsaKey key = rsaPrivateKeyFromText(privateKey, Base64Reading::Canonical);
     OSSL_PARAM* parts = nullptr;
     BIGNUM* value = nullptr;
     EVP_PKEY_CTX* context = EVP_PKEY_CTX_new_from_name(nullptr, "RSA", nullptr);
     EVP_PKEY* altered = nullptr;
     OSSL_PARAM* part = nullptr;
-    if (!key || EVP_PKEY_todata(key, EVP_PKEY_KEYPAIR, &parts) != 1 ||
+    if (!key || EVP_PKEY_todata(key.get(), EVP_PKEY_KEYPAIR, &parts) != 1 ||
         !(part = OSSL_PARAM_locate(parts, name)) || OSSL_PARAM_get_BN(part, &value) != 1 ||
         BN_sub_word(value, 1) != 1 || OSSL_PARAM_set_BN(part, value) != 1 || !context ||
         EVP_PKEY_fromdata_init(context) != 1 ||
@@ -80,7 +79,22 @@ QString withCrtValueAltered(const QString& privateKey, const char* name)
     EVP_PKEY_CTX_free(context);
     BN_free(value);
     OSSL_PARAM_free(parts);
-    EVP_PKEY_free(key);
+    return text;
+}
+
+// The same bytes in Base64 that is not canonical: one of the bits that the padding leaves over
+// set. Decoders take it; it is not what the key tool printed.
+QString withPaddingBitSet(const QString& base64)
+{
+    static const QString alphabet =
+        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/");
+    QString text = base64;
+    const qsizetype last = text.indexOf(QLatin1Char('=')) - 1;
+    if (last < 0)
+        qFatal("no padding in %s", qPrintable(base64));
+    text[last] = alphabet.at(alphabet.indexOf(text[last]) ^ 1);
+    if (QByteArray::fromBase64(text.toLatin1()) != QByteArray::fromBase64(base64.toLatin1()))
+        qFatal("padding bit changed the bytes");
     return text;
 }
 
@@ -298,6 +312,12 @@ void TestKeySetVerification::checks_data()
     QTest::newRow("padding left off the public key")
         << with(a, &KeySet::publicKey, a.publicKey.chopped(2)) << password
         << KeySetCheck::PublicKeyMalformed;
+    QTest::newRow("public key with a padding bit set")
+        << with(a, &KeySet::publicKey, withPaddingBitSet(a.publicKey)) << password
+        << KeySetCheck::PublicKeyMalformed;
+    QTest::newRow("cipher with a padding bit set")
+        << with(a, &KeySet::encryptedPassword, withPaddingBitSet(a.encryptedPassword)) << password
+        << KeySetCheck::CipherMalformed;
     QTest::newRow("public key with bytes after its DER")
         << with(a, &KeySet::publicKey, withBytesAppended(a.publicKey)) << password
         << KeySetCheck::PublicKeyMalformed;

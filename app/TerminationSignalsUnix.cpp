@@ -2,17 +2,14 @@
 
 #include <QSocketNotifier>
 
-#ifdef Q_OS_UNIX
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
-#endif
 
 namespace {
 
-#ifdef Q_OS_UNIX
 constexpr int Handled[] = {SIGTERM, SIGINT, SIGHUP};
 
 // The handler's end and the event loop's end of one socket pair: a handler may do little
@@ -36,13 +33,11 @@ void setHandlers(void (*handler)(int))
     for (const int signal : Handled)
         ::sigaction(signal, &action, nullptr);
 }
-#endif
 
 } // namespace
 
 TerminationSignals::TerminationSignals(QObject* parent) : QObject(parent)
 {
-#ifdef Q_OS_UNIX
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_pair) != 0)
         return; // the signals keep their default: they end the program at once
     for (const int fd : g_pair) {
@@ -52,12 +47,10 @@ TerminationSignals::TerminationSignals(QObject* parent) : QObject(parent)
     m_notifier = new QSocketNotifier(g_pair[1], QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &TerminationSignals::onNotified);
     setHandlers(onTerminationSignal);
-#endif
 }
 
 TerminationSignals::~TerminationSignals()
 {
-#ifdef Q_OS_UNIX
     if (!m_notifier)
         return;
     setHandlers(SIG_DFL);
@@ -66,12 +59,10 @@ TerminationSignals::~TerminationSignals()
         ::close(fd);
         fd = -1;
     }
-#endif
 }
 
 void TerminationSignals::onNotified()
 {
-#ifdef Q_OS_UNIX
     char bytes[16];
     while (::read(g_pair[1], bytes, sizeof bytes) > 0) {
     }
@@ -79,5 +70,4 @@ void TerminationSignals::onNotified()
     setHandlers(SIG_DFL);
     m_notifier->setEnabled(false);
     emit received();
-#endif
 }

@@ -12,6 +12,11 @@
 
 namespace {
 
+bool isUtf8Codeset(const char* codeset)
+{
+    return codeset && (::strcasecmp(codeset, "UTF-8") == 0 || ::strcasecmp(codeset, "utf8") == 0);
+}
+
 bool isUtf8Locale(const QByteArray& name)
 {
     if (name.isEmpty())
@@ -19,9 +24,7 @@ bool isUtf8Locale(const QByteArray& name)
     const locale_t locale = ::newlocale(LC_CTYPE_MASK, name.constData(), locale_t(nullptr));
     if (locale == locale_t(nullptr))
         return false; // not installed
-    const char* codeset = ::nl_langinfo_l(CODESET, locale);
-    const bool utf8 =
-        codeset && (::strcasecmp(codeset, "UTF-8") == 0 || ::strcasecmp(codeset, "utf8") == 0);
+    const bool utf8 = isUtf8Codeset(::nl_langinfo_l(CODESET, locale));
     ::freelocale(locale);
     return utf8;
 }
@@ -41,4 +44,9 @@ QByteArray utf8LocaleName()
         return QByteArray();
     }();
     return name;
+}
+
+bool characterTypesAreUtf8()
+{
+    return isUtf8Codeset(::nl_langinfo(CODESET));
 }

@@ -7,3 +7,6 @@
 // runs in it, and the program's own character types switch to it under a locale that is not
 // UTF-8, so both read text the same way.
 QByteArray utf8LocaleName();
+
+// Unix only: whether this program's character types (LC_CTYPE) are UTF-8 now.
+bool characterTypesAreUtf8();
