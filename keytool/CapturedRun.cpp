@@ -29,7 +29,7 @@ CapturedRun::~CapturedRun()
     }
 }
 
-void CapturedRun::RunCaptured(const KeyToolCommand& command, ChunkSink onChunk)
+void CapturedRun::start(const KeyToolCommand& command, ChunkSink onChunk)
 {
     Q_ASSERT(!m_onChunk && !m_ended);
     m_onChunk = std::move(onChunk);

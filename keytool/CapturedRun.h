@@ -44,7 +44,7 @@ public:
 
     // Starts the child. Pieces of its standard output go to onChunk; ended() follows once,
     // after the last piece. A run object runs once.
-    void RunCaptured(const KeyToolCommand& command, ChunkSink onChunk);
+    void start(const KeyToolCommand& command, ChunkSink onChunk);
 
     bool isRunning() const;
 

@@ -29,8 +29,8 @@ QString findJavaLauncher()
     return QStandardPaths::findExecutable(javaLauncherName(), absoluteEntries);
 }
 
-KeyToolCommand BuildCommandLine(const QString& jarPath, const QString& password,
-                                const QString& javaLauncher, const QStringList& moreJvmOptions)
+KeyToolCommand makeKeyToolCommand(const QString& jarPath, const QString& password,
+                                  const QString& javaLauncher, const QStringList& moreJvmOptions)
 {
     KeyToolCommand command;
     command.program = javaLauncher;

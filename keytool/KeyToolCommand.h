@@ -62,6 +62,6 @@ QString findJavaLauncher();
 // folder. An empty password adds no argument; the password is always the last argument.
 // Whether the arguments go in a file is decided from the launcher's Java version.
 // moreJvmOptions come after JvmOptions, ahead of the class path (the class-data archive's).
-KeyToolCommand BuildCommandLine(const QString& jarPath, const QString& password,
-                                const QString& javaLauncher = findJavaLauncher(),
-                                const QStringList& moreJvmOptions = {});
+KeyToolCommand makeKeyToolCommand(const QString& jarPath, const QString& password,
+                                  const QString& javaLauncher = findJavaLauncher(),
+                                  const QStringList& moreJvmOptions = {});

@@ -48,7 +48,7 @@ std::optional<GenerateReport> KeyToolRun::start(const QString& jarPath, const QS
 
     m_launch = KeyToolLaunch{.jarPath = jarPath, .launcher = javaLauncher()};
     m_pressArchive = archiveFor(m_launch);
-    const KeyToolCommand command = BuildCommandLine(
+    const KeyToolCommand command = makeKeyToolCommand(
         jarPath, m_password, m_launch.launcher,
         m_pressArchive->usesArchive() ? m_pressArchive->jvmOptions() : QStringList());
     m_launch.passwordVisibleToOthers = command.passwordVisibleToOthers;
@@ -81,7 +81,7 @@ void KeyToolRun::startChild(const KeyToolCommand& command)
 {
     m_child.reset(new CapturedRun(this));
     connect(m_child.get(), &CapturedRun::ended, this, &KeyToolRun::onChildEnded);
-    m_child->RunCaptured(command, [this](const QString& piece) {
+    m_child->start(command, [this](const QString& piece) {
         m_standardOutput.append(piece);
         emit output(piece);
     });
@@ -107,7 +107,7 @@ void KeyToolRun::onChildEnded(RunOutcome outcome)
     const EndedRun run{
         .exitCode = child->exitCode(),
         .crashed = child->crashed(),
-        .outputLimitReached = outcome == RunOutcome::OutputLimitReached ? child->outputLimit() : 0,
+        .stoppedAtBytes = outcome == RunOutcome::OutputLimitReached ? child->outputLimit() : 0,
         .standardOutput = m_standardOutput.text(),
         .errorOutput = child->errorOutput(),
     };
@@ -143,8 +143,8 @@ void KeyToolRun::writeArchive()
                                         writer->exitCode() == 0);
         m_archiveBeingWritten.reset();
     });
-    m_archiveWriter->RunCaptured(BuildCommandLine(m_launch.jarPath, QStringLiteral("kestrune"),
-                                                  m_launch.launcher,
-                                                  m_archiveBeingWritten->jvmOptions()),
-                                 [](const QString&) {});
+    m_archiveWriter->start(makeKeyToolCommand(m_launch.jarPath, QStringLiteral("kestrune"),
+                                              m_launch.launcher,
+                                              m_archiveBeingWritten->jvmOptions()),
+                           [](const QString&) {});
 }

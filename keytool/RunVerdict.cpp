@@ -8,9 +8,9 @@ RunVerdict judgeRun(const EndedRun& run, const QString& password)
 {
     RunVerdict verdict;
     GenerateReport& report = verdict.report;
-    if (run.outputLimitReached > 0) {
+    if (run.stoppedAtBytes > 0) {
         report.status = GenerateStatus::OutputTooLarge;
-        report.outputLimit = run.outputLimitReached;
+        report.outputLimit = run.stoppedAtBytes;
         return verdict;
     }
     if (run.crashed || run.exitCode != 0) {

@@ -10,8 +10,8 @@ struct EndedRun
 {
     int exitCode = 0;
     bool crashed = false;
-    qint64 outputLimitReached = 0; // the limit, when the run was stopped at it
-    QString standardOutput;        // at least every line that carries a value's marker
+    qint64 stoppedAtBytes = 0; // the output limit it was stopped at; 0 when it ended by itself
+    QString standardOutput;    // at least every line that carries a value's marker
     QString errorOutput;
 };
 

@@ -42,10 +42,10 @@ QList<ConfigTrap> trapsOf(const PoolSettings& settings, const PoolDecryption* de
     if (decryption && decryption->outcome == PoolDecryption::Outcome::KeyIsPrivate)
         traps.append(ConfigTrap::PrivateKeyAsKey);
     const bool decryptOn =
-        settings.decryptSwitch && settings.decryptSwitch->text &&
+        settings.decryptSwitch && settings.decryptSwitch->isText &&
         settings.decryptSwitch->value.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
     const bool hasKey = settings.key && !settings.key->value.isEmpty();
-    if (settings.decryptSwitch && !settings.decryptSwitch->text)
+    if (settings.decryptSwitch && !settings.decryptSwitch->isText)
         traps.append(ConfigTrap::DecryptSwitchNotText);
     else if (!decryptOn && (settings.filterOn || hasKey))
         traps.append(ConfigTrap::DecryptSwitchOff);

@@ -167,9 +167,9 @@ std::optional<PoolSettings> readPoolSettings(const QString& text, ConfigFormat f
         else if (properties && properties->isEmpty())
             loadConnectProperties(entry.value, &connection);
         else if (string)
-            connection.append({*string, entry.value, entry.text});
+            connection.append({*string, entry.value, entry.isText});
         else if (properties)
-            connection.append({*properties, entry.value, entry.text});
+            connection.append({*properties, entry.value, entry.isText});
     }
 
     PoolSettings settings;

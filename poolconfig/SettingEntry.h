@@ -11,7 +11,7 @@ struct SettingEntry
 {
     QString key;
     QString value;
-    bool text = true;
+    bool isText = true;
 };
 
 using SettingEntries = QList<SettingEntry>;

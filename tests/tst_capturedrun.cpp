@@ -47,7 +47,7 @@ Capture runChild(const QStringList& arguments,
         if (const QProcess* child = run.findChild<QProcess*>())
             capture.pid = child->processId();
     });
-    run.RunCaptured(KeyToolCommand{program, arguments}, [&](const QString& chunk) {
+    run.start(KeyToolCommand{program, arguments}, [&](const QString& chunk) {
         capture.chunks.append(chunk);
         capture.arrivals.append(clock.elapsed());
     });
@@ -282,8 +282,8 @@ void TestCapturedRun::exhaustedDescriptorsArePipeFailed()
             capture.outcome = outcome;
             capture.ended = true;
         });
-        run.RunCaptured(KeyToolCommand{QStringLiteral(CAPTURE_CHILD), {"silent"}},
-                        [&](const QString& chunk) { capture.chunks.append(chunk); });
+        run.start(KeyToolCommand{QStringLiteral(CAPTURE_CHILD), {"silent"}},
+                  [&](const QString& chunk) { capture.chunks.append(chunk); });
         // Free the descriptors only once the start has been tried.
         (void)QTest::qWaitFor([&] { return capture.ended; }, 200);
         for (int fd : taken)
@@ -302,8 +302,8 @@ void TestCapturedRun::destroyingARunStopsTheChild()
     {
         CapturedRun run;
         QStringList chunks;
-        run.RunCaptured(KeyToolCommand{QStringLiteral(CAPTURE_CHILD), {"forever"}},
-                        [&](const QString& chunk) { chunks.append(chunk); });
+        run.start(KeyToolCommand{QStringLiteral(CAPTURE_CHILD), {"forever"}},
+                  [&](const QString& chunk) { chunks.append(chunk); });
         QTRY_COMPARE(chunks.join(QString()), QStringLiteral("started\n"));
         pid = run.findChild<QProcess*>() ? run.findChild<QProcess*>()->processId() : 0;
         QVERIFY(run.isRunning());

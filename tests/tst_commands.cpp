@@ -80,6 +80,8 @@ private slots:
     void browseStartsNearTheJar();
     void droppedJarSetsThePath_data();
     void droppedJarSetsThePath();
+    void droppedJarOnALaterPageSetsThePath_data();
+    void droppedJarOnALaterPageSetsThePath();
     void exitDuringARunLeavesNoChild();
 
 private:
@@ -416,6 +418,57 @@ void TestCommands::droppedJarSetsThePath()
     // Nothing else took the file's address as text.
     QCOMPARE(m_form->LabeledEdit_pass->text(), QStringLiteral("123456"));
     QCOMPARE(m_form->Memo1->toPlainText(), QString());
+}
+
+void TestCommands::droppedJarOnALaterPageSetsThePath_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::newRow("配置") << "TabSheet3";
+    QTest::newRow("检查") << "TabSheet4";
+}
+
+// These pages make their controls when first shown, after the window has set up its drops: a
+// jar dropped on any of them still goes to the path field, whose page comes to the front.
+void TestCommands::droppedJarOnALaterPageSetsThePath()
+{
+    QFETCH(QString, page);
+    auto* shown = m_form->PageControl1->findChild<QWidget*>(page);
+    QVERIFY(shown);
+    m_form->PageControl1->setCurrentWidget(shown); // makes its controls
+    QList<QWidget*> targets{shown};
+    for (QWidget* widget : shown->findChildren<QWidget*>()) {
+        if (widget->acceptDrops())
+            targets.append(widget);
+    }
+    QVERIFY(targets.size() > 1);
+    const QString jar = QStringLiteral("/opt/druid libs/druid-1.2.23.jar");
+    for (QWidget* target : targets) {
+        const QString name = target->objectName() + QLatin1Char(' ') +
+                             QString::fromLatin1(target->metaObject()->className());
+        m_form->PageControl1->setCurrentWidget(shown);
+        m_form->LabeledEdit_FielDir->setText(QStringLiteral("/before.jar"));
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(jar)});
+        const QPoint where = target->rect().center();
+        QDragEnterEvent enter(where, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton,
+                              Qt::NoModifier);
+        QApplication::sendEvent(target, &enter);
+        QVERIFY2(enter.isAccepted(), qPrintable(name));
+        QCOMPARE(enter.dropAction(), Qt::CopyAction);
+        QDropEvent drop(where, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton,
+                        Qt::NoModifier);
+        QApplication::sendEvent(target, &drop);
+        QVERIFY2(drop.isAccepted(), qPrintable(name));
+        QVERIFY2(m_form->LabeledEdit_FielDir->text() == QDir::toNativeSeparators(jar),
+                 qPrintable(name));
+        QCOMPARE(m_form->PageControl1->currentWidget(), m_form->TabSheet1);
+        // Nothing on the page took the file's address as text, or read it as a configuration.
+        for (const QLineEdit* field : shown->findChildren<QLineEdit*>())
+            QVERIFY2(!field->text().contains(QLatin1String("druid")), qPrintable(name));
+        for (const QPlainTextEdit* text : shown->findChildren<QPlainTextEdit*>())
+            QVERIFY2(!text->toPlainText().contains(QLatin1String("druid")), qPrintable(name));
+        QCOMPARE(m_messages, QStringList());
+    }
 }
 
 void TestCommands::exitDuringARunLeavesNoChild()

@@ -222,7 +222,7 @@ void TestConfigCheck::writtenConfigurationReadsBackExactly()
     QCOMPARE(settings->key->value, key);
     QVERIFY(settings->decryptSwitch);
     QCOMPARE(settings->decryptSwitch->value, QStringLiteral("true"));
-    QVERIFY(settings->decryptSwitch->text);
+    QVERIFY(settings->decryptSwitch->isText);
     QVERIFY(settings->filterOn);
 }
 

@@ -65,7 +65,8 @@ void TestKeyToolCommand::buildsArgumentVector()
     QFETCH(QString, expectedJar);
     QFETCH(QStringList, expectedTail);
 
-    const KeyToolCommand command = BuildCommandLine(jar, password, QStringLiteral("/usr/bin/java"));
+    const KeyToolCommand command =
+        makeKeyToolCommand(jar, password, QStringLiteral("/usr/bin/java"));
     QCOMPARE(command.program, QStringLiteral("/usr/bin/java"));
     // The JVM's options first, the first of them the one that lets any JVM skip the rest;
     // then exactly the class path, the class and the password, last. What each option does

@@ -94,8 +94,8 @@ void TestKeyToolTraces::noFileHoldsThePassword()
         QString output;
         bool ended = false;
         connect(&run, &CapturedRun::ended, this, [&] { ended = true; });
-        run.RunCaptured(
-            BuildCommandLine(QStringLiteral(KEYTOOL_DOUBLE_JAR), QString::fromLatin1(marker)),
+        run.start(
+            makeKeyToolCommand(QStringLiteral(KEYTOOL_DOUBLE_JAR), QString::fromLatin1(marker)),
             [&](const QString& chunk) { output += chunk; });
         QProcess* child = run.findChild<QProcess*>();
         QVERIFY(child);
@@ -156,8 +156,8 @@ void TestKeyToolTraces::classDataArchiveHoldsNoPassword()
         QString output;
         bool ended = false;
         connect(&captured, &CapturedRun::ended, this, [&] { ended = true; });
-        captured.RunCaptured(
-            BuildCommandLine(jar, QString::fromLatin1(marker), launcher, archive.jvmOptions()),
+        captured.start(
+            makeKeyToolCommand(jar, QString::fromLatin1(marker), launcher, archive.jvmOptions()),
             [&](const QString& chunk) { output += chunk; });
         if (!QTest::qWaitFor([&] { return ended; }, 60000))
             return false;

@@ -95,7 +95,7 @@ void TestRunVerdict::judges_data()
         << 0 << QString() << none << verified << false;
 
     EndedRun flooded = printed(a);
-    flooded.outputLimitReached = 32 * 1024 * 1024;
+    flooded.stoppedAtBytes = 32 * 1024 * 1024;
     row("stopped at the output limit, a set printed", flooded, password,
         GenerateStatus::OutputTooLarge)
         << 0 << QString() << none << verified << false;
@@ -166,8 +166,7 @@ void TestRunVerdict::judges()
     QCOMPARE(report.missing, missing);
     QCOMPARE(report.check, check);
     QCOMPARE(report.nonAsciiPassword, nonAsciiPassword);
-    QCOMPARE(report.outputLimit,
-             status == GenerateStatus::OutputTooLarge ? run.outputLimitReached : 0);
+    QCOMPARE(report.outputLimit, status == GenerateStatus::OutputTooLarge ? run.stoppedAtBytes : 0);
     if (status == GenerateStatus::Verified) {
         // The set handed on is the one printed.
         QCOMPARE(verdict.values, ExtractValues(run.standardOutput));

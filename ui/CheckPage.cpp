@@ -3,6 +3,7 @@
 #include "Caption.h"
 #include "CheckTextEdit.h"
 #include "DesignFont.h"
+#include "JarDrop.h"
 #include "PasswordVisibility.h"
 
 #include "ConfigFormat.h"
@@ -54,11 +55,11 @@ QLineEdit* addResult(QWidget* parent, const QString& name, const QString& captio
     return edit;
 }
 
-// The one local file a drag carries.
+// The one local file a drag carries. A .jar is the key tool's, which the window takes.
 QString droppedFile(const QMimeData* data)
 {
     if (!data || !data->hasUrls() || data->urls().size() != 1 ||
-        !data->urls().first().isLocalFile())
+        !data->urls().first().isLocalFile() || !JarDrop::droppedJar(data).isEmpty())
         return {};
     return data->urls().first().toLocalFile();
 }

@@ -218,7 +218,7 @@ void TestWindowsLauncher::argumentsReachJavaExactly()
 
     // The JVM's own options, then the class path, the class and the password.
     const QStringList expected =
-        BuildCommandLine(m_jar, password, QStringLiteral("java.exe")).arguments;
+        makeKeyToolCommand(m_jar, password, QStringLiteral("java.exe")).arguments;
     QCOMPARE(
         expected.mid(expected.size() - 4),
         (QStringList{QStringLiteral("-cp"), QDir::toNativeSeparators(m_jar),
