@@ -138,7 +138,7 @@ std::optional<SettingEntries> entriesOf(const QString& text, ConfigFormat format
     case ConfigFormat::Properties: {
         const std::optional<PropertyEntries> loaded = loadJavaProperties(text);
         if (!loaded) {
-            *error = QStringLiteral("含有格式错误的 \\uXXXX 转义，Java 无法读取");
+            *error = QStringLiteral("读不懂这份配置：含有格式错误的 \\uXXXX 转义，Java 无法读取");
             return std::nullopt;
         }
         SettingEntries entries;
