@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QtGlobal>
+#include <QString>
 
 // Bounds on the work of reading a configuration text, so that no text (typed, pasted or
 // opened, up to 8 MB) keeps the check busy for long or makes it hold much memory. Real
@@ -10,8 +10,17 @@
 // text past it is one Spring Boot refuses too.
 inline constexpr int YamlNestingLimit = 50;
 
+// Settings one text gives (properties, YAML or XML): a real configuration has hundreds.
+inline constexpr qsizetype SettingCountLimit = 100'000;
+
+// The line for a text past it.
+inline QString tooManySettings()
+{
+    return QStringLiteral("设置超过 %1 条，不像是配置文件，无法检查").arg(SettingCountLimit);
+}
+
 // Nodes (scalars, sequences, maps) in one YAML document, and entries in them.
-inline constexpr qsizetype YamlNodeLimit = 1'000'000;
+inline constexpr qsizetype YamlNodeLimit = 250'000;
 
 // Nodes visited through aliases while flattening, and how deep aliases may lead: the alias
 // bomb's bound, as SnakeYAML's maxAliasesForCollections bounds it (which Spring Boot lifts).

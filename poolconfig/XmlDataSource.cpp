@@ -127,6 +127,10 @@ std::optional<SettingEntries> xmlDataSourceEntries(const QString& text, ConfigFo
                      .arg(xml.errorString());
         return std::nullopt;
     }
+    if (entries.size() + filterBeans.size() > SettingCountLimit) {
+        *error = tooManySettings();
+        return std::nullopt;
+    }
     if (!found) {
         *error = format == ConfigFormat::TomcatXml
                      ? QStringLiteral("读不懂这份配置：没有由 DruidDataSourceFactory 创建的 "

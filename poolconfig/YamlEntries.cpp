@@ -399,7 +399,7 @@ private:
     bool add(const QString& value, bool text)
     {
         m_work->size += m_path.size() + value.size() + FlattenedEntryCharge;
-        if (m_work->size > FlattenedSizeLimit)
+        if (m_work->size > FlattenedSizeLimit || m_entries->size() >= SettingCountLimit)
             return tooLarge();
         m_entries->append({m_path, value, text});
         return true;
@@ -407,8 +407,9 @@ private:
 
     bool tooLarge()
     {
-        *m_error = m_aliasDepth > 0 || m_work->aliasVisits > 0
-                       ? aliasBomb()
+        *m_error = m_aliasDepth > 0 || m_work->aliasVisits > 0 ? aliasBomb()
+                   : m_entries->size() >= SettingCountLimit
+                       ? tooManySettings()
                        : QStringLiteral("展开后的设置过多过长，不像是配置文件，无法检查");
         return false;
     }

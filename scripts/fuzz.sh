@@ -24,9 +24,11 @@ for target in check-text key-text; do
   artifacts=$build/artifacts/$target
   mkdir -p "$corpus" "$artifacts"
   echo "fuzz: $target for $seconds s" >&2
-  # -timeout and -rss_limit_mb make a slow or greedy input a failure, not a long wait.
+  # -timeout and -rss_limit_mb make a slow or greedy input a failure, not a long wait. Inputs
+  # are kept to 8 KiB, so that a minute runs thousands of them: the kept regressions are
+  # longer (the suite replays them whole).
   if ! "$build/fuzz/fuzz_${target//-/_}" -max_total_time="$seconds" -timeout=10 \
-    -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$artifacts/" \
+    -rss_limit_mb=2048 -max_len=8192 -print_final_stats=1 -artifact_prefix="$artifacts/" \
     "$corpus" tests/fixtures/check "tests/fixtures/fuzz-regressions/$target"; then
     echo "fuzz: $target failed; the input is in $artifacts/ (keep it under" \
       "tests/fixtures/fuzz-regressions/$target/ with the fix)" >&2

@@ -716,6 +716,25 @@ void TestConfigCheck::readingIsBounded_data()
                                        QStringLiteral("0,").repeated(YamlNodeLimit) +
                                        QStringLiteral("0]\n")
                                 << Yaml << QStringLiteral("节点超过");
+    QTest::newRow("many properties") << QStringLiteral("a\n").repeated(SettingCountLimit + 1)
+                                     << Properties << QStringLiteral("设置超过 100000 条");
+    QTest::newRow("just few enough properties")
+        << QStringLiteral("a\n").repeated(SettingCountLimit) << Properties
+        << QStringLiteral("没有找到加密后的密码");
+    QTest::newRow("many YAML settings")
+        << QStringLiteral("l: [") + QStringLiteral("0,").repeated(SettingCountLimit) +
+               QStringLiteral("0]\n")
+        << Yaml << QStringLiteral("设置超过 100000 条");
+    QTest::newRow("many connect properties in one YAML value")
+        << QStringLiteral("spring:\n  datasource:\n    druid:\n      connect-properties: |\n") +
+               QStringLiteral("        a=1\n").repeated(SettingCountLimit + 1)
+        << Yaml << QStringLiteral("设置超过 100000 条");
+    QTest::newRow("many bean properties")
+        << QStringLiteral("<beans><bean class=\"com.alibaba.druid.pool.DruidDataSource\">") +
+               QStringLiteral("<property name=\"a\" value=\"b\"/>")
+                   .repeated(SettingCountLimit + 1) +
+               QStringLiteral("</bean></beans>")
+        << SpringXml << QStringLiteral("设置超过 100000 条");
     QTest::newRow("deep XML") << regression("deep-xml.xml") << SpringXml
                               << QStringLiteral("XML 嵌套超过 256 层");
     QTest::newRow("XML at the limit")
