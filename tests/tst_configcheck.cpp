@@ -571,7 +571,7 @@ void TestConfigCheck::yamlFlattenedAsSnakeYamlReadsIt_data()
     QTest::newRow("merge last in the map")
         << QStringLiteral("base: &b {user: u, password: p}\nds:\n  password: own\n  <<: *b\n");
     QTest::newRow("merge of a list: the first wins")
-        << QStringLiteral("a: &a {k: 1, x: a}\nb: &b {k: 2, y: b}\nc:\n  <<: [*a, *b]\n");
+        << QStringLiteral("a: &a {k: one, x: a}\nb: &b {k: two, y: b}\nc:\n  <<: [*a, *b]\n");
     QTest::newRow("two merges") << QStringLiteral("c:\n  <<: {a: x}\n  <<: {b: y}\n");
     QTest::newRow("merge inside a merged map")
         << QStringLiteral("a: &a {k: 1}\nb: &b {<<: *a, m: 2}\nc:\n  <<: *b\n  n: 3\n");
