@@ -2,6 +2,7 @@
 
 #include "AsciiText.h"
 #include "NonAsciiPasswordAdvice.h"
+#include "PoolBuildSettings.h"
 #include "PoolDecryption.h"
 #include "PoolSettings.h"
 
@@ -36,22 +37,31 @@ QString decryptionReason(const PoolDecryption& decryption)
     return {};
 }
 
+bool decryptOn(const PoolSettings& settings)
+{
+    return settings.decryptSwitch && settings.decryptSwitch->isText &&
+           settings.decryptSwitch->value.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+}
+
+bool hasKey(const PoolSettings& settings)
+{
+    return settings.key && !settings.key->value.isEmpty();
+}
+
 QList<ConfigTrap> trapsOf(const PoolSettings& settings, const PoolDecryption* decryption)
 {
     QList<ConfigTrap> traps;
     if (decryption && decryption->outcome == PoolDecryption::Outcome::KeyIsPrivate)
         traps.append(ConfigTrap::PrivateKeyAsKey);
-    const bool decryptOn =
-        settings.decryptSwitch && settings.decryptSwitch->isText &&
-        settings.decryptSwitch->value.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
-    const bool hasKey = settings.key && !settings.key->value.isEmpty();
+    const bool on = decryptOn(settings);
+    const bool keyGiven = hasKey(settings);
     if (settings.decryptSwitch && !settings.decryptSwitch->isText)
         traps.append(ConfigTrap::DecryptSwitchNotText);
-    else if (!decryptOn && (settings.filterOn || hasKey))
+    else if (!on && (settings.filterOn || keyGiven))
         traps.append(ConfigTrap::DecryptSwitchOff);
-    if (!settings.filterOn && (settings.decryptSwitch || hasKey))
+    if (!settings.filterOn && (settings.decryptSwitch || keyGiven))
         traps.append(ConfigTrap::FilterOff);
-    if (decryptOn && !hasKey)
+    if (on && !keyGiven)
         traps.append(ConfigTrap::DefaultKey);
     if (settings.keyFileNamed)
         traps.append(ConfigTrap::KeyFileIgnored);
@@ -62,11 +72,17 @@ QList<ConfigTrap> trapsOf(const PoolSettings& settings, const PoolDecryption* de
 
 ConfigFindings checkConfiguration(const QString& text, ConfigFormat format)
 {
+    return checkConfiguration(text, format, QString::fromLatin1(PoolDefaultPublicKey));
+}
+
+ConfigFindings checkConfiguration(const QString& text, ConfigFormat format,
+                                  const QString& defaultPublicKey)
+{
     ConfigFindings findings;
     QString error;
     const std::optional<PoolSettings> settings = readPoolSettings(text, format, &error);
     if (!settings) {
-        findings.reason = QStringLiteral("读不懂这份配置：") + error;
+        findings.reason = error;
         return findings;
     }
 
@@ -75,15 +91,22 @@ ConfigFindings checkConfiguration(const QString& text, ConfigFormat format)
         findings.verdict = ConfigVerdict::Placeholder;
     } else if (!settings->password || settings->password->value.isEmpty()) {
         findings.reason = QStringLiteral("没有找到加密后的密码（password）");
-    } else if (!settings->key || settings->key->value.isEmpty()) {
+    } else if (!hasKey(*settings) && !decryptOn(*settings)) {
         findings.reason = QStringLiteral("没有找到公钥（config.decrypt.key）");
     } else {
-        decryption = decryptAsThePool(settings->key->value, settings->password->value);
+        // With decryption on and no key of its own, the pool decrypts with its default key.
+        const bool ownKey = hasKey(*settings);
+        decryption = decryptAsThePool(ownKey ? settings->key->value : defaultPublicKey,
+                                      settings->password->value);
         if (decryption->outcome == PoolDecryption::Outcome::Decrypted) {
             findings.verdict = ConfigVerdict::Decrypts;
             findings.decrypted = decryption->plain;
-        } else {
+        } else if (ownKey) {
             findings.reason = decryptionReason(*decryption);
+        } else {
+            findings.reason =
+                QStringLiteral("没有 config.decrypt.key，连接池改用它自带的默认公钥，") +
+                decryptionReason(*decryption);
         }
     }
     findings.traps = trapsOf(*settings, decryption ? &*decryption : nullptr);
@@ -123,10 +146,11 @@ QString trapText(ConfigTrap trap)
                               "过滤器时合并写成 filters=stat,wall,config）；用 Spring Boot starter "
                               "时写 spring.datasource.druid.filter.config.enabled=true。");
     case ConfigTrap::DefaultKey:
-        return QStringLiteral("打开了解密却没有 config.decrypt.key：连接池会改用它自带的默认公钥，"
-                              "每份连接池都带着这把钥匙，谁都能解开密码（除非用 config.file 或 "
-                              "-Ddruid.config.decrypt.key 另给公钥）。请生成自己的密钥对，把公钥"
-                              "写进 config.decrypt.key。");
+        return QStringLiteral("打开了解密却没有 config.decrypt.key：连接池会改用它自带的默认公钥"
+                              "（除非用 config.file 或 -Ddruid.config.decrypt.key 另给公钥）。"
+                              "每份连接池都带着这把公钥，谁拿到这份配置都能用它解开密码，这样"
+                              "的密码等于明文。请生成自己的密钥对，用其中的私钥重新加密密码，把"
+                              "公钥写进 config.decrypt.key。");
     case ConfigTrap::KeyFileIgnored:
         return QStringLiteral("config.decrypt.keyFile / config.decrypt.x509File 不会被读取：连接池"
                               "的 config 过滤器只认 config.decrypt.key（在连接属性、config.file "

@@ -21,7 +21,7 @@ enum class ConfigTrap
     DecryptSwitchNotText, // YAML: config.decrypt: true unquoted in a map becomes a Boolean
     DecryptSwitchOff,     // config.decrypt is not "true": the cipher is used as the password
     FilterOff,            // the config filter is not switched on
-    DefaultKey,           // decryption on with no key: the pool's built-in key is used
+    DefaultKey,           // decryption on with no key: the pool's default key is used
     KeyFileIgnored,       // config.decrypt.keyFile / .x509File, which the filter never reads
 };
 
@@ -34,8 +34,11 @@ struct ConfigFindings
 };
 
 // Reads the configuration, finds the password, key, decrypt switch and filter the pool would
-// use, and decrypts.
+// use, and decrypts. With decryption on and no key given, the pool decrypts with its default
+// public key: defaultPublicKey, which is the pool's own (PoolBuildSettings.h) in the first form.
 ConfigFindings checkConfiguration(const QString& text, ConfigFormat format);
+ConfigFindings checkConfiguration(const QString& text, ConfigFormat format,
+                                  const QString& defaultPublicKey);
 
 // The lines the findings list shows, verdict first: the verdict (with its reason), the match
 // with the expected password when one is given and the password decrypts, one line per trap

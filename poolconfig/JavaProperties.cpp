@@ -1,5 +1,7 @@
 #include "JavaProperties.h"
 
+#include "ReadLimits.h"
+
 namespace {
 
 // Java's blanks here: space, tab and form feed; lines end at '\n', '\r' or both.
@@ -164,11 +166,15 @@ std::optional<std::pair<QString, QString>> splitEntry(const QString& line)
 
 } // namespace
 
-std::optional<PropertyEntries> loadJavaProperties(QStringView text)
+std::optional<PropertyEntries> loadJavaProperties(QStringView text, bool* tooMany)
 {
     PropertyEntries entries;
     LineReader reader(text);
     while (const std::optional<QString> line = reader.next()) {
+        if (tooMany && entries.size() >= SettingCountLimit) {
+            *tooMany = true;
+            return std::nullopt;
+        }
         std::optional<std::pair<QString, QString>> entry = splitEntry(*line);
         if (!entry)
             return std::nullopt;

@@ -16,7 +16,9 @@ using PropertyEntries = QList<std::pair<QString, QString>>;
 // '!' comment lines, '=', ':' or blanks between key and value, backslash escapes, \uXXXX and
 // lines continued with a trailing backslash. The list keeps every entry in order; as in Java
 // the last one of a key wins. Nothing when Java would refuse the text (a malformed \uXXXX).
-std::optional<PropertyEntries> loadJavaProperties(QStringView text);
+// With tooMany given, nothing also past SettingCountLimit entries (ReadLimits.h), and
+// *tooMany says so: the entries of a huge text would take much memory and time.
+std::optional<PropertyEntries> loadJavaProperties(QStringView text, bool* tooMany = nullptr);
 
 // A value as written into a .properties file. java.util.Properties and Spring Boot both read
 // such a file as ISO-8859-1 and both turn \uXXXX (a UTF-16 unit) into any other character, so

@@ -2,6 +2,7 @@
 
 #include "ConnectionProperties.h"
 #include "JavaProperties.h"
+#include "ReadLimits.h"
 #include "XmlDataSource.h"
 #include "YamlEntries.h"
 
@@ -63,12 +64,15 @@ const SettingEntry* lastExact(const SettingEntries& entries, const QString& key)
 }
 
 // A Properties value given as text: Spring turns it into Properties with Properties.load.
-void loadConnectProperties(const QString& text, SettingEntries* properties)
+// False past the bound on settings.
+bool loadConnectProperties(const QString& text, SettingEntries* properties)
 {
-    if (const std::optional<PropertyEntries> loaded = loadJavaProperties(text)) {
+    bool tooMany = false;
+    if (const std::optional<PropertyEntries> loaded = loadJavaProperties(text, &tooMany)) {
         for (const auto& [key, value] : *loaded)
             properties->append({key, value});
     }
+    return !tooMany && properties->size() <= SettingCountLimit;
 }
 
 bool listsConfigFilter(const QString& filters)
@@ -122,9 +126,14 @@ std::optional<SettingEntries> entriesOf(const QString& text, ConfigFormat format
 {
     switch (format) {
     case ConfigFormat::Properties: {
-        const std::optional<PropertyEntries> loaded = loadJavaProperties(text);
+        bool tooMany = false;
+        const std::optional<PropertyEntries> loaded = loadJavaProperties(text, &tooMany);
+        if (tooMany) {
+            *error = tooManySettings();
+            return std::nullopt;
+        }
         if (!loaded) {
-            *error = QStringLiteral("含有格式错误的 \\uXXXX 转义，Java 无法读取");
+            *error = QStringLiteral("读不懂这份配置：含有格式错误的 \\uXXXX 转义，Java 无法读取");
             return std::nullopt;
         }
         SettingEntries entries;
@@ -162,14 +171,19 @@ std::optional<PoolSettings> readPoolSettings(const QString& text, ConfigFormat f
     for (const SettingEntry& entry : *entries) {
         const std::optional<QString> string = afterPrefix(entry.key, name.connectionProperties);
         const std::optional<QString> properties = afterPrefix(entry.key, name.connectProperties);
+        bool withinBound = true;
         if (string && string->isEmpty())
             connection += splitConnectionProperties(entry.value);
         else if (properties && properties->isEmpty())
-            loadConnectProperties(entry.value, &connection);
+            withinBound = loadConnectProperties(entry.value, &connection);
         else if (string)
             connection.append({*string, entry.value, entry.isText});
         else if (properties)
             connection.append({*properties, entry.value, entry.isText});
+        if (!withinBound || connection.size() > SettingCountLimit) {
+            *error = tooManySettings();
+            return std::nullopt;
+        }
     }
 
     PoolSettings settings;

@@ -21,7 +21,7 @@ struct PoolSettings
 // loosely as Spring Boot binds them (connection-properties, connectionProperties,
 // connection_properties; spring.datasource.password when the druid one is missing); the
 // pool's connection properties are split at ';' and each at its first '=', as the pool splits
-// them, or read as a map when the file gives them so. Nothing, with the reason in *error, when
-// the text cannot be read in that format.
+// them, or read as a map when the file gives them so. Nothing, with the reason in *error (a whole
+// line for the user), when the text cannot be read in that format or passes a reading bound.
 std::optional<PoolSettings> readPoolSettings(const QString& text, ConfigFormat format,
                                              QString* error);

@@ -1,5 +1,7 @@
 #include "XmlDataSource.h"
 
+#include "ReadLimits.h"
+
 #include <QXmlStreamReader>
 
 namespace {
@@ -64,6 +66,22 @@ void readBean(QXmlStreamReader& xml, SettingEntries* entries)
     }
 }
 
+// A pass of its own, before the readers above, each of which sees only part of the text.
+bool nestedTooDeep(const QString& text)
+{
+    QXmlStreamReader xml(text);
+    xml.setNamespaceProcessing(false);
+    int depth = 0;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement() && ++depth > XmlNestingLimit)
+            return true;
+        if (xml.isEndElement())
+            --depth;
+    }
+    return false;
+}
+
 } // namespace
 
 std::optional<SettingEntries> xmlDataSourceEntries(const QString& text, ConfigFormat format,
@@ -75,6 +93,11 @@ std::optional<SettingEntries> xmlDataSourceEntries(const QString& text, ConfigFo
     SettingEntries entries;
     SettingEntries filterBeans;
     bool found = false;
+    if (nestedTooDeep(text)) {
+        *error =
+            QStringLiteral("XML 嵌套超过 %1 层，不像是配置文件，无法检查").arg(XmlNestingLimit);
+        return std::nullopt;
+    }
     while (!xml.atEnd()) {
         xml.readNext();
         if (!xml.isStartElement())
@@ -99,13 +122,20 @@ std::optional<SettingEntries> xmlDataSourceEntries(const QString& text, ConfigFo
         }
     }
     if (xml.hasError()) {
-        *error = QStringLiteral("第 %1 行：%2").arg(xml.lineNumber()).arg(xml.errorString());
+        *error = QStringLiteral("读不懂这份配置：第 %1 行：%2")
+                     .arg(xml.lineNumber())
+                     .arg(xml.errorString());
+        return std::nullopt;
+    }
+    if (entries.size() + filterBeans.size() > SettingCountLimit) {
+        *error = tooManySettings();
         return std::nullopt;
     }
     if (!found) {
         *error = format == ConfigFormat::TomcatXml
-                     ? QStringLiteral("没有由 DruidDataSourceFactory 创建的 <Resource>")
-                     : QStringLiteral("没有 DruidDataSource 的 <bean>");
+                     ? QStringLiteral("读不懂这份配置：没有由 DruidDataSourceFactory 创建的 "
+                                      "<Resource>")
+                     : QStringLiteral("读不懂这份配置：没有 DruidDataSource 的 <bean>");
         return std::nullopt;
     }
     return entries + filterBeans;

@@ -10,7 +10,8 @@
 // attribute), and the <prop> entries of a <props> block as "name.key". For Tomcat: the
 // attributes of the first <Resource> made by DruidDataSourceFactory. A Spring bean of the
 // pool's ConfigFilter class adds the entry "proxyFilters.config". Nothing, with the reason in
-// *error, when the XML is not well formed or has no such data source.
+// *error (a whole line for the user), when the XML is not well formed, nests elements past
+// XmlNestingLimit or has no such data source.
 std::optional<SettingEntries> xmlDataSourceEntries(const QString& text, ConfigFormat format,
                                                    QString* error);
 

@@ -25,16 +25,16 @@ qt=$multiarch/qt6
 openssl="$build/openssl-headers"
 rm -rf "$openssl" && mkdir -p "$openssl/openssl"
 cp /usr/include/openssl/*.h "$multiarch"/openssl/*.h "$openssl/openssl/"
-# yaml-cpp's likewise, as the static library the Windows build links.
-yaml="$build/yaml-cpp-headers"
-rm -rf "$yaml" && mkdir -p "$yaml" && cp -r /usr/include/yaml-cpp "$yaml/"
+# libyaml's likewise, as the static library the Windows build links.
+yaml="$build/libyaml-headers"
+rm -rf "$yaml" && mkdir -p "$yaml" && cp /usr/include/yaml.h "$yaml/"
 status=0
 for source in "${sources[@]}"; do
   [ -n "$source" ] || continue
   # -Wno-attributes: the Linux headers' export markers do not match a Windows Qt's.
   if ! x86_64-w64-mingw32-g++-posix -std=c++20 -fsyntax-only -Wall -Wextra -Werror -Wno-attributes \
     -DUNICODE -D_UNICODE -I"$qt" -I"$qt/QtCore" -I"$qt/QtGui" -I"$qt/QtWidgets" -isystem "$openssl" \
-    -isystem "$yaml" -DYAML_CPP_STATIC_DEFINE "${includes[@]}" "$source"; then
+    -isystem "$yaml" -DYAML_DECLARE_STATIC "${includes[@]}" "$source"; then
     echo "check-windows-sources: $source does not compile for Windows" >&2
     status=1
   fi

@@ -4,6 +4,7 @@
 #   --run              build the program and run it (scripts/run.sh)
 #   --test             build and run the test suite (scripts/test.sh)
 #   --bench            build and run the benchmark (scripts/bench.sh)
+#   --fuzz             build and run the fuzz targets (scripts/fuzz.sh)
 #   --package          check the installable package (scripts/check-package.sh)
 #   --windows-sources  compile every source for Windows (scripts/check-windows-sources.sh)
 #   --windows-deps     build Qt and OpenSSL for Windows (scripts/windows-deps.sh)
@@ -18,7 +19,7 @@ build=(
   build-essential cmake                     # compiler and build
   qt6-base-dev qt6-base-dev-tools libgl-dev # Qt 6 Widgets
   libssl-dev                                # OpenSSL's libcrypto: checks the tool's values
-  libyaml-cpp-dev                           # yaml-cpp: reads YAML configurations on the 检查 page
+  libyaml-dev                               # libyaml: reads YAML configurations on the 检查 page
   libxcb1-dev                               # X11 event types: a window destroyed from outside
   # (more libraries the program is built with go here)
 )
@@ -40,6 +41,9 @@ bench=(
   libxcb-damage0-dev       # start-up: the window's first drawing, watched on the X server
   dbus-daemon at-spi2-core # a private session bus with the accessibility bus behind it
 )
+fuzz=(
+  clang-14 libfuzzer-14-dev # clang with libFuzzer (-fsanitize=fuzzer)
+)
 package=(lintian desktop-file-utils)
 mingw=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev)
 windows_deps=("${mingw[@]}" ninja-build cmake qt6-base-dev-tools dpkg-dev xz-utils make perl)
@@ -54,6 +58,7 @@ for purpose in "$@"; do
   --run) packages+=("${build[@]}" "${run[@]}") ;;
   --test) packages+=("${build[@]}" "${run[@]}" "${test[@]}") ;;
   --bench) packages+=("${build[@]}" "${run[@]}" "${test[@]}" "${bench[@]}") ;;
+  --fuzz) packages+=("${build[@]}" "${fuzz[@]}") ;;
   --package) packages+=("${package[@]}") ;;
   --windows-sources) packages+=("${mingw[@]}") ;;
   --windows-deps) packages+=("${windows_deps[@]}") ;;

@@ -4,17 +4,17 @@
 # its build recipe, and is used as it is once there:
 #   qt-6.4.2-<key>        qtbase for MinGW-w64: Core, Gui, Widgets, Test, the Windows platform
 #   openssl-<version>-<key>  OpenSSL 3's libcrypto for MinGW-w64, as a DLL (libcrypto-3-x64.dll)
-#   yaml-cpp-<version>-<key> yaml-cpp for MinGW-w64, as a static library
+#   libyaml-<version>-<key>  libyaml for MinGW-w64, as a static library
 #
 # Qt comes from the ready copy in ../shared/windows-qt beside the clone when that copy was
 # made by the same recipe as below (a few seconds); otherwise it is built from Debian's own
 # source of the host's Qt version, 45-60 minutes on two cores. OpenSSL is built from Debian's
-# source (about 11 minutes), yaml-cpp too (about 2 minutes). Run this ahead of CI to warm the
+# source (about 11 minutes), libyaml too (under a minute). Run this ahead of CI to warm the
 # cache.
 #
 # Cache folder: $KESTRUNE_WINDOWS_CACHE, by default ~/.cache/kestrune-windows.
 # The last three lines printed are the three folders, as KESTRUNE_WINDOWS_QT=...,
-# KESTRUNE_WINDOWS_OPENSSL=... and KESTRUNE_WINDOWS_YAML_CPP=...
+# KESTRUNE_WINDOWS_OPENSSL=... and KESTRUNE_WINDOWS_YAML=...
 set -euo pipefail
 cd "$(dirname "$0")/.."
 project=$PWD
@@ -179,39 +179,47 @@ else
   trap - EXIT
 fi
 
-# --- yaml-cpp ----------------------------------------------------------------------------------
+# --- libyaml ------------------------------------------------------------------------------------
 # The configuration check's YAML parser: the version Debian's mirrors serve, built from its
-# source with Debian's patches, as a static library so that no further DLL ships. As for
-# OpenSSL, any cached version is used (the newest).
-yaml_options=(-DCMAKE_BUILD_TYPE=Release -DYAML_BUILD_SHARED_LIBS=OFF -DBUILD_SHARED_LIBS=OFF
-  -DYAML_CPP_BUILD_TESTS=OFF -DYAML_CPP_BUILD_TOOLS=OFF -DYAML_CPP_BUILD_CONTRIB=OFF)
-yaml_key=$({ printf '%s\n' "${yaml_options[@]}"; toolchain_settings "$toolchain"; } | key_of)
-yaml_dir=$(find "$cache" -mindepth 1 -maxdepth 1 -type d -name "yaml-cpp-*-$yaml_key" |
+# source with Debian's patches, as a static library so that no further DLL ships. Its few C
+# files are compiled directly (no configure run for Windows). As for OpenSSL, any cached
+# version is used (the newest).
+yaml_cflags=(-O2 -DYAML_DECLARE_STATIC)
+yaml_key=$({ printf '%s\n' "${yaml_cflags[@]}"; x86_64-w64-mingw32-gcc-posix --version | head -n 1; } |
+  key_of)
+yaml_dir=$(find "$cache" -mindepth 1 -maxdepth 1 -type d -name "libyaml-*-$yaml_key" |
   sort -rV | head -n 1)
 
-if [ -n "$yaml_dir" ] && [ -f "$yaml_dir/include/yaml-cpp/yaml.h" ]; then
-  log "yaml-cpp: cached in $yaml_dir"
+if [ -n "$yaml_dir" ] && [ -f "$yaml_dir/include/yaml.h" ] && [ -f "$yaml_dir/lib/libyaml.a" ]; then
+  log "libyaml: cached in $yaml_dir"
 else
-  work=$(mktemp -d "$cache/work-yaml-cpp.XXXXXX")
+  work=$(mktemp -d "$cache/work-libyaml.XXXXXX")
   trap 'rm -rf "$work"' EXIT
   cd "$work"
   source_apt_update
   source_dir=""
-  for version in $(source_versions yaml-cpp); do
-    if source_dir=$(fetch_source yaml-cpp "$version"); then
+  for version in $(source_versions libyaml); do
+    if source_dir=$(fetch_source libyaml "$version"); then
       break
     fi
-    log "yaml-cpp $version could not be fetched; trying an older one"
+    log "libyaml $version could not be fetched; trying an older one"
     source_dir=""
   done
-  [ -n "$source_dir" ] || { log "no yaml-cpp source could be fetched"; exit 1; }
-  log "yaml-cpp $version: building from Debian's source"
-  cmake -S "$source_dir" -B "$work/build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-    "${yaml_options[@]}" -DCMAKE_INSTALL_PREFIX="$work/prefix" >&2
-  cmake --build "$work/build" --parallel 2 >&2
-  cmake --install "$work/build" >&2
+  [ -n "$source_dir" ] || { log "no libyaml source could be fetched"; exit 1; }
+  upstream=${version%%[-+]*}
+  upstream=${upstream#*:}
+  IFS=. read -r major minor patch <<<"$upstream"
+  log "libyaml $upstream: building from Debian's source"
+  mkdir -p "$work/objects" "$work/prefix/include" "$work/prefix/lib"
+  for file in "$source_dir"/src/*.c; do
+    x86_64-w64-mingw32-gcc-posix "${yaml_cflags[@]}" -I"$source_dir/include" \
+      -DYAML_VERSION_MAJOR="$major" -DYAML_VERSION_MINOR="$minor" -DYAML_VERSION_PATCH="$patch" \
+      -DYAML_VERSION_STRING="\"$upstream\"" -c "$file" -o "$work/objects/$(basename "$file" .c).o" >&2
+  done
+  x86_64-w64-mingw32-ar rcs "$work/prefix/lib/libyaml.a" "$work"/objects/*.o
+  cp "$source_dir/include/yaml.h" "$work/prefix/include/"
   cd "$project"
-  yaml_dir=$cache/yaml-cpp-${version%%[-+]*}-$yaml_key
+  yaml_dir=$cache/libyaml-$upstream-$yaml_key
   rm -rf "$yaml_dir"
   mv "$work/prefix" "$yaml_dir"
   rm -rf "$work"
@@ -220,4 +228,4 @@ fi
 
 echo "KESTRUNE_WINDOWS_QT=$qt_dir"
 echo "KESTRUNE_WINDOWS_OPENSSL=$openssl_dir"
-echo "KESTRUNE_WINDOWS_YAML_CPP=$yaml_dir"
+echo "KESTRUNE_WINDOWS_YAML=$yaml_dir"

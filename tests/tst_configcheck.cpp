@@ -3,13 +3,18 @@
 #include "ConfigFormat.h"
 #include "JavaProperties.h"
 #include "PasswordEncryption.h"
+#include "PoolBuildSettings.h"
 #include "PoolConfiguration.h"
 #include "PoolSettings.h"
+#include "ReadLimits.h"
+#include "RsaKeyText.h"
+#include "YamlEntries.h"
 
 #include <QDir>
 #include <QFile>
 #include <QMap>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -110,6 +115,41 @@ std::optional<QMap<QString, QString>> loadWithJava(const QString& text, QString*
     return entries;
 }
 
+// A YAML text as SnakeYAML reads it (duplicate keys refused): each setting's value, and
+// whether it is a string. Nothing when SnakeYAML refuses the text, with its complaint.
+struct JavaYaml
+{
+    bool read = false;
+    QString complaint;
+    QMap<QString, std::pair<QString, bool>> settings;
+};
+
+JavaYaml readYamlWithJava(const QString& text)
+{
+    QProcess java;
+    java.start(QStringLiteral("java"), {QStringLiteral("-cp"),
+                                        QStringLiteral(CONFIG_FILE_CHECK_JAR) +
+                                            QDir::listSeparator() + QStringLiteral(SNAKEYAML_JAR),
+                                        QStringLiteral("ConfigFileCheck"), QStringLiteral("yaml")});
+    java.write(text.toUtf8());
+    java.closeWriteChannel();
+    JavaYaml result;
+    if (!java.waitForFinished(30000) || java.exitCode() != 0) {
+        result.complaint = QString::fromUtf8(java.readAllStandardError());
+        return result;
+    }
+    result.read = true;
+    for (const QByteArray& line : java.readAllStandardOutput().split('\n')) {
+        if (line.isEmpty())
+            continue;
+        const QList<QByteArray> fields = line.split('\t');
+        result.settings.insert(
+            QString::fromUtf8(fields.value(0)),
+            {QString::fromUtf8(QByteArray::fromHex(fields.value(1))), fields.value(2) == "text"});
+    }
+    return result;
+}
+
 // The double's ciphers for the passwords, made with the JDK's Cipher as the pool makes them.
 QStringList runDoubleEncrypt(const QString& privateKey, const QStringList& passwords,
                              QString* error)
@@ -158,6 +198,17 @@ private slots:
     void unusablePrivateKeysAreRefused_data();
     void unusablePrivateKeysAreRefused();
     void largeFilesAreRefused();
+    void yamlScalarsTypedAsSnakeYamlTypesThem_data();
+    void yamlScalarsTypedAsSnakeYamlTypesThem();
+    void yamlFlattenedAsSnakeYamlReadsIt_data();
+    void yamlFlattenedAsSnakeYamlReadsIt();
+    void yamlDuplicateKeysRefusedAsSpringBootRefusesThem_data();
+    void yamlDuplicateKeysRefusedAsSpringBootRefusesThem();
+    void readingIsBounded_data();
+    void readingIsBounded();
+    void defaultKeyDecryptsAsThePoolWould_data();
+    void defaultKeyDecryptsAsThePoolWould();
+    void defaultKeyIsThePoolsPublishedKey();
 };
 
 void TestConfigCheck::propertiesReadAsJavaReadsThem_data()
@@ -456,6 +507,345 @@ void TestConfigCheck::largeFilesAreRefused()
     QVERIFY(!tooLarge.ok);
     QVERIFY(tooLarge.text.isEmpty());
     QVERIFY(tooLarge.error.contains(QStringLiteral("1 MiB")));
+}
+
+void TestConfigCheck::yamlScalarsTypedAsSnakeYamlTypesThem_data()
+{
+    QTest::addColumn<QStringList>("scalars");
+    // Rows by kind; each scalar is read as the value of a key of its own, with the JVM.
+    QTest::newRow("Booleans and near misses")
+        << QStringList{"y",   "Y",    "n",    "N",    "yes",  "Yes",   "YES",  "yEs",   "no", "No",
+                       "NO",  "true", "True", "TRUE", "tRue", "false", "on",   "On",    "ON", "oN",
+                       "off", "Off",  "OFF",  "t",    "f",    "ok",    "yes!", "truee", "nO", "0n"};
+    QTest::newRow("integers") << QStringList{
+        "0",   "1",         "-1",   "+12",   "1_000", "_1", "1_",    "017",  "09",
+        "0_7", "0o7",       "0b1",  "0b_1",  "0b2",   "0b", "0x1F",  "0x_1", "0x",
+        "0xG", "190:20:30", "1:60", "1:5_9", "-0",    "00", "12:30", "0:30", "1__2"};
+    QTest::newRow("floats") << QStringList{"1.0",  "1.",      ".5",    "1e3",   "1E-3",   "1.0e+3",
+                                           "-1.5", "1_0.0_1", "+.inf", "-.Inf", ".INF",   ".inf.",
+                                           ".nan", ".NaN",    "NaN",   "-.nan", "1:30.5", "1.2.3",
+                                           "e3",   "1e",      "."};
+    QTest::newRow("null") << QStringList{"~", "null", "Null", "NULL", "nUll", "nil", "None"};
+    QTest::newRow("dates") << QStringList{"2001-12-14",
+                                          "2001-12-14t21:59:43.10-05:00",
+                                          "2001-12-14 21:59:43.10 -5",
+                                          "2001-1-1",
+                                          "2001-1-1 1:00:00",
+                                          "20011214",
+                                          "2001-12-14x"};
+    QTest::newRow("text") << QStringList{"abc", "=", "+", "1 2", "0.1.2 x", "a'q'", "-a", "<"};
+}
+
+// A bare scalar is text for the pool exactly when Spring Boot's YAML parser makes a string of it.
+void TestConfigCheck::yamlScalarsTypedAsSnakeYamlTypesThem()
+{
+    QFETCH(QStringList, scalars);
+    QString text;
+    for (qsizetype i = 0; i < scalars.size(); ++i)
+        text += QStringLiteral("k%1: %2\n").arg(i).arg(scalars[i]);
+    const JavaYaml java = readYamlWithJava(text);
+    QVERIFY2(java.read, qPrintable(java.complaint));
+    QString error;
+    const std::optional<SettingEntries> ours = yamlEntries(text, &error);
+    QVERIFY2(ours, qPrintable(error));
+    QCOMPARE(ours->size(), scalars.size());
+    for (const SettingEntry& entry : *ours) {
+        const auto [value, javaText] = java.settings.value(entry.key);
+        const QString scalar = scalars[entry.key.mid(1).toInt()];
+        QVERIFY2(entry.text == javaText,
+                 qPrintable(scalar + (javaText ? QStringLiteral(" is text in Java")
+                                               : QStringLiteral(" is not text in Java"))));
+        if (entry.text)
+            QCOMPARE(entry.value, value);
+    }
+}
+
+void TestConfigCheck::yamlFlattenedAsSnakeYamlReadsIt_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("nested maps") << QStringLiteral(
+        "spring:\n  datasource:\n    druid:\n      password: 'x'\n      filters: stat\n");
+    QTest::newRow("flow map") << QStringLiteral("a: {b: {c: d}, e: \"f\"}\n");
+    QTest::newRow("merge") << QStringLiteral(
+        "base: &b {user: u, password: p}\nds:\n  <<: *b\n  password: own\n");
+    QTest::newRow("merge last in the map")
+        << QStringLiteral("base: &b {user: u, password: p}\nds:\n  password: own\n  <<: *b\n");
+    QTest::newRow("merge of a list: the first wins")
+        << QStringLiteral("a: &a {k: one, x: a}\nb: &b {k: two, y: b}\nc:\n  <<: [*a, *b]\n");
+    QTest::newRow("two merges") << QStringLiteral("c:\n  <<: {a: x}\n  <<: {b: y}\n");
+    QTest::newRow("merge inside a merged map")
+        << QStringLiteral("a: &a {k: 1}\nb: &b {<<: *a, m: 2}\nc:\n  <<: *b\n  n: 3\n");
+    QTest::newRow("aliased scalars and maps")
+        << QStringLiteral("v: &v value\nw: *v\nm: &m {x: y}\nn: *m\n");
+    QTest::newRow("block scalars")
+        << QStringLiteral("a: |\n  one\n  two\nb: >-\n  three\n  four\n");
+    QTest::newRow("tags") << QStringLiteral(
+        "a: !!str 123\nb: ! 456\nc: !!int \"7\"\nd: !!bool yes\ne: ! \"789\"\n"
+        "f: ! abc\n");
+    QTest::newRow("escapes") << QStringLiteral("a: \"\\t\\u00e9\\x41\\N\"\nb: 'it''s'\n");
+    QTest::newRow("CR line ends") << QStringLiteral("a:\r  b: c\r  d: 'e'\r");
+    QTest::newRow("CRLF line ends") << QStringLiteral("a:\r\n  b: c\r\n");
+    QTest::newRow("non-ASCII") << QStringLiteral("密码: 值é😀\n");
+    QTest::newRow("keys with dots and brackets") << QStringLiteral("a.b: 1\n\"[c.d]\": x\n");
+}
+
+// The settings come out as SnakeYAML reads them: the same names, the same text.
+void TestConfigCheck::yamlFlattenedAsSnakeYamlReadsIt()
+{
+    QFETCH(QString, text);
+    const JavaYaml java = readYamlWithJava(text);
+    QVERIFY2(java.read, qPrintable(java.complaint));
+    QString error;
+    const std::optional<SettingEntries> ours = yamlEntries(text, &error);
+    QVERIFY2(ours, qPrintable(error));
+    QMap<QString, std::pair<QString, bool>> read;
+    for (const SettingEntry& entry : *ours)
+        read.insert(entry.key, {entry.text ? entry.value : QString(), entry.text});
+    // Only a string's text is compared: Java writes other values in its own way (1000.0).
+    QMap<QString, std::pair<QString, bool>> expected;
+    for (auto it = java.settings.cbegin(); it != java.settings.cend(); ++it)
+        expected.insert(it.key(), {it->second ? it->first : QString(), it->second});
+    QCOMPARE(read, expected);
+}
+
+void TestConfigCheck::yamlDuplicateKeysRefusedAsSpringBootRefusesThem_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("key"); // named in the line; empty when the text is fine
+    QTest::newRow("password twice")
+        << QStringLiteral("spring:\n  datasource:\n    druid:\n      password: a\n      url: u\n"
+                          "      password: b\n")
+        << QStringLiteral("spring.datasource.druid.password");
+    QTest::newRow("top level") << QStringLiteral("a: 1\na: 2\n") << QStringLiteral("a");
+    QTest::newRow("quoted and bare") << QStringLiteral("a: 1\n'a': 2\n") << QStringLiteral("a");
+    QTest::newRow("one Boolean written twice")
+        << QStringLiteral("true: 1\nyes: 2\n") << QStringLiteral("yes");
+    QTest::newRow("one number written twice")
+        << QStringLiteral("1: a\n0x1: b\n") << QStringLiteral("0x1");
+    QTest::newRow("in a flow map") << QStringLiteral("m: {k: 1, k: 2}\n") << QStringLiteral("m.k");
+    QTest::newRow("in a list item")
+        << QStringLiteral("l:\n  - a: 1\n    a: 2\n") << QStringLiteral("l[0].a");
+    QTest::newRow("string and number") << QStringLiteral("'1': a\n1: b\n") << QString();
+    QTest::newRow("case differs") << QStringLiteral("a: 1\nA: 2\n") << QString();
+    QTest::newRow("merged and own")
+        << QStringLiteral("b: &b {a: 1}\nc:\n  <<: *b\n  a: 2\n") << QString();
+    QTest::newRow("two merges") << QStringLiteral("c:\n  <<: {a: 1}\n  <<: {b: 1}\n") << QString();
+    QTest::newRow("same key in two maps") << QStringLiteral("a: {k: 1}\nb: {k: 2}\n") << QString();
+}
+
+// Spring Boot's YAML loader refuses a key twice in a map, and the application does not start:
+// the check says so, naming the key, instead of taking the last one.
+void TestConfigCheck::yamlDuplicateKeysRefusedAsSpringBootRefusesThem()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, key);
+    const JavaYaml java = readYamlWithJava(text);
+    QCOMPARE(!java.read, !key.isEmpty());
+    if (!java.read)
+        QVERIFY2(java.complaint.contains(QLatin1String("found duplicate key")),
+                 qPrintable(java.complaint));
+
+    const ConfigFindings findings = checkConfiguration(text, ConfigFormat::Yaml);
+    if (key.isEmpty()) {
+        QVERIFY2(!findings.reason.contains(QStringLiteral("重复")), qPrintable(findings.reason));
+        return;
+    }
+    QCOMPARE(findings.verdict, ConfigVerdict::DoesNotDecrypt);
+    QVERIFY2(findings.reason.contains(QStringLiteral("重复")), qPrintable(findings.reason));
+    QVERIFY2(findings.reason.contains(QLatin1Char(' ') + key + QLatin1Char(' ')),
+             qPrintable(findings.reason));
+    const QStringList lines = findingLines(findings, QString());
+    QCOMPARE(lines.filter(QStringLiteral("重复")).size(), 1);
+}
+
+void TestConfigCheck::readingIsBounded_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<ConfigFormat>("format");
+    QTest::addColumn<QString>("reason"); // part of the line the check gives
+    const auto regression = [](const char* name) {
+        QFile file(
+            fixture(QStringLiteral("fuzz-regressions/check-text/") + QString::fromLatin1(name)));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    };
+    const auto nested = [](int depth) {
+        return QStringLiteral("a: ") + QString(depth - 1, QLatin1Char('[')) + QStringLiteral("x") +
+               QString(depth - 1, QLatin1Char(']')) + QLatin1Char('\n');
+    };
+    using enum ConfigFormat;
+    QTest::newRow("two keystrokes")
+        << regression("comma-colon.yml") << Yaml << QStringLiteral("读不懂这份配置");
+    QTest::newRow("document marker, comma")
+        << regression("marker-then-comma.yml") << Yaml << QStringLiteral("读不懂这份配置");
+    QTest::newRow("billion laughs") << regression("billion-laughs.yml") << Yaml
+                                    << QStringLiteral("别名展开过多，无法检查；Spring Boot");
+    QTest::newRow("billion laughs in a merge")
+        << regression("billion-laughs.yml") + QStringLiteral("j:\n  <<: {k: *i}\n") << Yaml
+        << QStringLiteral("别名展开过多");
+    QTest::newRow("deep flow nest")
+        << regression("deep-flow-yaml.yml") << Yaml << QStringLiteral("嵌套超过 50 层");
+    QTest::newRow("51 levels") << nested(YamlNestingLimit + 1) << Yaml
+                               << QStringLiteral("嵌套超过 50 层");
+    QTest::newRow("50 levels") << nested(YamlNestingLimit) << Yaml
+                               << QStringLiteral("没有找到加密后的密码");
+    QTest::newRow("deep block nest") << [] {
+        QString text;
+        for (int i = 0; i < 60; ++i)
+            text += QString(2 * i, QLatin1Char(' ')) + QStringLiteral("k:\n");
+        return text;
+    }() << Yaml << QStringLiteral("嵌套超过 50 层");
+    QTest::newRow("alias inside its own node")
+        << QStringLiteral("a: &a [1, *a]\n") << Yaml << QStringLiteral("展开没有尽头");
+    QTest::newRow("alias without its anchor")
+        << QStringLiteral("a: *nowhere\n") << Yaml << QStringLiteral("没有对应的锚点");
+    QTest::newRow("anchor of another document")
+        << QStringLiteral("a: &x 1\n---\nb: *x\n") << Yaml << QStringLiteral("没有对应的锚点");
+    QTest::newRow("merge of a scalar")
+        << QStringLiteral("a:\n  <<: 1\n") << Yaml << QStringLiteral("合并的只能是映射");
+    // A long key above many entries: each entry's name repeats it.
+    QTest::newRow("repeated long key")
+        << QStringLiteral("? ") + QString(512 * 1024, QLatin1Char('k')) + QStringLiteral("\n:\n") +
+               [] {
+                   QString items;
+                   for (int i = 0; i < 100; ++i)
+                       items += QStringLiteral("  e%1: v\n").arg(i);
+                   return items;
+               }()
+        << Yaml << QStringLiteral("展开后的设置过多过长");
+    QTest::newRow("many nodes") << QStringLiteral("a: [") +
+                                       QStringLiteral("0,").repeated(YamlNodeLimit) +
+                                       QStringLiteral("0]\n")
+                                << Yaml << QStringLiteral("节点超过");
+    QTest::newRow("many properties") << QStringLiteral("a\n").repeated(SettingCountLimit + 1)
+                                     << Properties << QStringLiteral("设置超过 100000 条");
+    QTest::newRow("just few enough properties")
+        << QStringLiteral("a\n").repeated(SettingCountLimit) << Properties
+        << QStringLiteral("没有找到加密后的密码");
+    QTest::newRow("many YAML settings")
+        << QStringLiteral("l: [") + QStringLiteral("0,").repeated(SettingCountLimit) +
+               QStringLiteral("0]\n")
+        << Yaml << QStringLiteral("设置超过 100000 条");
+    QTest::newRow("many connect properties in one YAML value")
+        << QStringLiteral("spring:\n  datasource:\n    druid:\n      connect-properties: |\n") +
+               QStringLiteral("        a=1\n").repeated(SettingCountLimit + 1)
+        << Yaml << QStringLiteral("设置超过 100000 条");
+    QTest::newRow("many bean properties")
+        << QStringLiteral("<beans><bean class=\"com.alibaba.druid.pool.DruidDataSource\">") +
+               QStringLiteral("<property name=\"a\" value=\"b\"/>")
+                   .repeated(SettingCountLimit + 1) +
+               QStringLiteral("</bean></beans>")
+        << SpringXml << QStringLiteral("设置超过 100000 条");
+    QTest::newRow("deep XML") << regression("deep-xml.xml") << SpringXml
+                              << QStringLiteral("XML 嵌套超过 256 层");
+    QTest::newRow("XML at the limit")
+        << QStringLiteral("<a>").repeated(XmlNestingLimit) +
+               QStringLiteral("</a>").repeated(XmlNestingLimit)
+        << SpringXml << QStringLiteral("没有 DruidDataSource 的 <bean>");
+    QTest::newRow("deep XML inside the bean")
+        << QStringLiteral("<beans><bean class=\"com.alibaba.druid.pool.DruidDataSource\">") +
+               QStringLiteral("<x>").repeated(XmlNestingLimit)
+        << SpringXml << QStringLiteral("XML 嵌套超过 256 层");
+}
+
+// Texts that would keep a reader busy for long or take much memory get a line of their own.
+void TestConfigCheck::readingIsBounded()
+{
+    QFETCH(QString, text);
+    QFETCH(ConfigFormat, format);
+    QFETCH(QString, reason);
+    QVERIFY(!text.isEmpty());
+    const ConfigFindings findings = checkConfiguration(text, format);
+    QCOMPARE(findings.verdict, ConfigVerdict::DoesNotDecrypt);
+    QVERIFY2(findings.reason.contains(reason), qPrintable(findings.reason.left(300)));
+}
+
+void TestConfigCheck::defaultKeyDecryptsAsThePoolWould_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("defaultKey");
+    QTest::addColumn<ConfigVerdict>("verdict");
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<QList<ConfigTrap>>("traps");
+    QFile file(fixture(QStringLiteral("check/default-key.properties")));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    // Decryption on and no key; its cipher is made with keyset-512-a's private key.
+    const QString noKey = QString::fromLatin1(file.readAll());
+    const QString keyA =
+        keySetValue(QStringLiteral("keyset-512-a.txt"), QStringLiteral("publicKey"));
+    const QString keyB =
+        keySetValue(QStringLiteral("keyset-512-b.txt"), QStringLiteral("publicKey"));
+    using enum ConfigTrap;
+    QTest::newRow("the default key opens it")
+        << noKey << keyA << ConfigVerdict::Decrypts << QString() << QList<ConfigTrap>{DefaultKey};
+    QTest::newRow("the default key does not open it")
+        << noKey << keyB << ConfigVerdict::DoesNotDecrypt
+        << QStringLiteral("默认公钥，这把公钥打不开密码") << QList<ConfigTrap>{DefaultKey};
+    QTest::newRow("the pool's own default key")
+        << noKey << QString::fromLatin1(PoolDefaultPublicKey) << ConfigVerdict::DoesNotDecrypt
+        << QStringLiteral("默认公钥") << QList<ConfigTrap>{DefaultKey};
+    QTest::newRow("not a cipher") << QString(noKey).replace(
+                                         QRegularExpression(QStringLiteral("password=.*")),
+                                         QStringLiteral("password=123456"))
+                                  << keyA << ConfigVerdict::DoesNotDecrypt
+                                  << QStringLiteral("默认公钥，密码不是有效的 Base64 密文")
+                                  << QList<ConfigTrap>{DefaultKey};
+    QTest::newRow("decryption off: the pool decrypts nothing")
+        << QString(noKey).replace(QStringLiteral("config.decrypt=true"),
+                                  QStringLiteral("config.decrypt=false"))
+        << keyA << ConfigVerdict::DoesNotDecrypt << QStringLiteral("没有找到公钥")
+        << QList<ConfigTrap>{DecryptSwitchOff};
+    QTest::newRow("YAML Boolean switch: the pool never sees it")
+        << QStringLiteral("spring:\n  datasource:\n    druid:\n      filters: config\n"
+                          "      password: x\n      connect-properties:\n"
+                          "        config.decrypt: true\n")
+        << keyA << ConfigVerdict::DoesNotDecrypt << QStringLiteral("没有找到公钥")
+        << QList<ConfigTrap>{DecryptSwitchNotText};
+    QTest::newRow("a key of its own is used, not the default")
+        << QString(noKey).replace(QStringLiteral("config.decrypt=true"),
+                                  QStringLiteral("config.decrypt=true;config.decrypt.key=") + keyB)
+        << keyA << ConfigVerdict::DoesNotDecrypt << QStringLiteral("这把公钥打不开密码")
+        << QList<ConfigTrap>{};
+}
+
+// Decryption on and no key: the pool decrypts with its default public key, which every copy of
+// the pool carries. The check says what the pool will do, and warns.
+void TestConfigCheck::defaultKeyDecryptsAsThePoolWould()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, defaultKey);
+    QFETCH(ConfigVerdict, verdict);
+    QFETCH(QString, reason);
+    QFETCH(QList<ConfigTrap>, traps);
+    const ConfigFindings findings = checkConfiguration(text, detectConfigFormat(text), defaultKey);
+    QVERIFY2(findings.verdict == verdict, qPrintable(findings.reason));
+    QVERIFY2(findings.reason.contains(reason), qPrintable(findings.reason));
+    QCOMPARE(findings.traps, traps);
+    const QStringList lines = findingLines(findings, QString());
+    if (verdict == ConfigVerdict::Decrypts) {
+        QCOMPARE(findings.decrypted, QByteArray("Kestrune-check-1"));
+        QCOMPARE(lines.first(), verdictText(ConfigVerdict::Decrypts));
+    } else {
+        QCOMPARE(lines.first(), verdictText(ConfigVerdict::DoesNotDecrypt) + QStringLiteral("：") +
+                                    findings.reason);
+    }
+    if (traps.contains(ConfigTrap::DefaultKey)) {
+        const QString trap = trapText(ConfigTrap::DefaultKey);
+        QVERIFY(lines.contains(trap));
+        // Why it matters, and what to do instead.
+        QVERIFY2(trap.contains(QStringLiteral("等于明文")), qPrintable(trap));
+        QVERIFY2(trap.contains(QStringLiteral("生成自己的密钥对")), qPrintable(trap));
+    }
+}
+
+// The pool's published default key, the same in every version: the build's value is that key.
+void TestConfigCheck::defaultKeyIsThePoolsPublishedKey()
+{
+    QCOMPARE(QString::fromLatin1(PoolDefaultPublicKey),
+             QStringLiteral("MFwwDQYJKoZIhvcNAQEBBQADSwAwSAJBAKHGwq7q2RmwuRgKxBypQHw0mYu4BQZ3eM"
+                            "sTrdK8E6igRcxsobUC7uT0SoxIjl1WveWniCASejoQtn/BY6hVKWsCAwEAAQ=="));
+    const RsaKey key = rsaPublicKeyFromText(QString::fromLatin1(PoolDefaultPublicKey));
+    QVERIFY(key);
+    QCOMPARE(rsaKeyBits(key.get()), 512);
 }
 
 QTEST_MAIN(TestConfigCheck)
