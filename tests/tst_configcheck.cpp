@@ -552,10 +552,10 @@ void TestConfigCheck::yamlScalarsTypedAsSnakeYamlTypesThem()
     for (const SettingEntry& entry : *ours) {
         const auto [value, javaText] = java.settings.value(entry.key);
         const QString scalar = scalars[entry.key.mid(1).toInt()];
-        QVERIFY2(entry.text == javaText,
+        QVERIFY2(entry.isText == javaText,
                  qPrintable(scalar + (javaText ? QStringLiteral(" is text in Java")
                                                : QStringLiteral(" is not text in Java"))));
-        if (entry.text)
+        if (entry.isText)
             QCOMPARE(entry.value, value);
     }
 }
@@ -600,7 +600,7 @@ void TestConfigCheck::yamlFlattenedAsSnakeYamlReadsIt()
     QVERIFY2(ours, qPrintable(error));
     QMap<QString, std::pair<QString, bool>> read;
     for (const SettingEntry& entry : *ours)
-        read.insert(entry.key, {entry.text ? entry.value : QString(), entry.text});
+        read.insert(entry.key, {entry.isText ? entry.value : QString(), entry.isText});
     // Only a string's text is compared: Java writes other values in its own way (1000.0).
     QMap<QString, std::pair<QString, bool>> expected;
     for (auto it = java.settings.cbegin(); it != java.settings.cend(); ++it)
@@ -843,7 +843,7 @@ void TestConfigCheck::defaultKeyIsThePoolsPublishedKey()
     QCOMPARE(QString::fromLatin1(PoolDefaultPublicKey),
              QStringLiteral("MFwwDQYJKoZIhvcNAQEBBQADSwAwSAJBAKHGwq7q2RmwuRgKxBypQHw0mYu4BQZ3eM"
                             "sTrdK8E6igRcxsobUC7uT0SoxIjl1WveWniCASejoQtn/BY6hVKWsCAwEAAQ=="));
-    const RsaKey key = rsaPublicKeyFromText(QString::fromLatin1(PoolDefaultPublicKey));
+    const RsaKey key = rsaPublicKeyFromText(QString::fromLatin1(PoolDefaultPublicKey), Base64Reading::Canonical);
     QVERIFY(key);
     QCOMPARE(rsaKeyBits(key.get()), 512);
 }

@@ -66,7 +66,10 @@ QString droppedFile(const QMimeData* data)
 
 } // namespace
 
-CheckPage::CheckPage(QWidget* parent) : LazyPage(parent), m_checkFunction(&checkConfiguration)
+CheckPage::CheckPage(QWidget* parent)
+    : LazyPage(parent), m_checkFunction([](const QString& text, ConfigFormat format) {
+          return checkConfiguration(text, format);
+      })
 {
     m_typingPause.setSingleShot(true);
     m_typingPause.setInterval(TypingPause);
