@@ -45,7 +45,13 @@ QList<ConfigTrap> trapsOf(const PoolSettings& settings, const PoolDecryption* de
         settings.decryptSwitch && settings.decryptSwitch->text &&
         settings.decryptSwitch->value.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
     const bool hasKey = settings.key && !settings.key->value.isEmpty();
-    if (settings.decryptSwitch && !settings.decryptSwitch->text)
+    // A bare true, yes or on in YAML: meant to switch decryption on, but a Boolean the pool
+    // does not see. A bare false, no or off leaves it off, as meant, like a switch not given.
+    const bool switchIsBooleanTrue =
+        settings.decryptSwitch && !settings.decryptSwitch->text &&
+        QStringList{QStringLiteral("true"), QStringLiteral("yes"), QStringLiteral("on")}.contains(
+            settings.decryptSwitch->value, Qt::CaseInsensitive);
+    if (switchIsBooleanTrue)
         traps.append(ConfigTrap::DecryptSwitchNotText);
     else if (!decryptOn && (settings.filterOn || hasKey))
         traps.append(ConfigTrap::DecryptSwitchOff);
