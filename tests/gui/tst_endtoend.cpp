@@ -243,10 +243,19 @@ std::optional<QByteArray> TestEndToEnd::copyAll(QPoint where)
             QStringLiteral("selecting and copying at %1,%2").arg(where.x()).arg(where.y()));
         return std::nullopt;
     }
-    std::optional<QByteArray> text = m_x.clipboard();
+    // xdotool returns once the keys are sent; the program takes the clipboard when it gets to
+    // them, which on a busy machine can be after a first look. So the marker going is the
+    // sign the copy arrived, and only one that stays says nothing was copied.
+    std::optional<QByteArray> text;
+    const bool arrived = QTest::qWaitFor(
+        [&] {
+            text = m_x.clipboard();
+            return !text || *text != marker;
+        },
+        BoxTimeoutMs);
     if (!text)
         failWithSession(QStringLiteral("reading what was copied"));
-    else if (*text == marker)
+    else if (!arrived)
         text->clear();
     return text;
 }
