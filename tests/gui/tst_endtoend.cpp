@@ -151,6 +151,9 @@ bool TestEndToEnd::enterPath(const QString& path, bool paste)
         return failWithSession(QStringLiteral("selecting the path field"));
     if (paste ? !m_x.key({QStringLiteral("ctrl+v")}) : !m_x.type(path))
         return failWithSession(QStringLiteral("entering the path"));
+    // Checking the field offers other text; the paste must have arrived first.
+    if (paste && !m_x.waitForPaste(BoxTimeoutMs))
+        return failWithSession(QStringLiteral("pasting the path"));
     const std::optional<QByteArray> held = copyAll(PathEdit);
     if (!held)
         return false;
