@@ -29,8 +29,11 @@ public:
 
     // In a later copy, which found the lock in `folder` held, with an application object:
     // asks the running copy to show its window. Waits at most about a second and says
-    // nothing; the later copy ends the same way whatever the answer.
-    static void askToComeForward(const QString& folder, const QString& name);
+    // nothing. True whatever the running copy answers: the later copy ends. False when the
+    // socket in the running copy's place, or the one listening on it, is another user's: it
+    // is told nothing, and with no copy of this user's to bring forward, the later copy opens
+    // its own window.
+    static bool askToComeForward(const QString& folder, const QString& name);
 
 private:
     // How a later copy finds this one: the listening socket on Unix (RunningCopyUnix.cpp), the

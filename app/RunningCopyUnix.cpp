@@ -280,13 +280,13 @@ RunningCopy::RunningCopy(const QString& folder, const QString& name, QWidget* wi
 // The socket is closed and removed before the connections, children of this object, go.
 RunningCopy::~RunningCopy() = default;
 
-void RunningCopy::askToComeForward(const QString& folder, const QString& name)
+bool RunningCopy::askToComeForward(const QString& folder, const QString& name)
 {
     const SocketPlace place(folder, name);
     const QString path = QFile::decodeName(place.path());
     const std::optional<sockaddr_un>& address = place.address();
     if (!address)
-        return;
+        return true;
     const QDeadlineTimer deadline(AskTimeoutMs);
     int fd = -1;
     for (;;) {
@@ -294,10 +294,10 @@ void RunningCopy::askToComeForward(const QString& folder, const QString& name)
         // one past its deadline.
         // A socket someone else put here is not the running copy's: never talk to it.
         if (QFileInfo::exists(path) && !isOwnedByUser(path))
-            return;
+            return false;
         fd = prepared(::socket(AF_UNIX, SOCK_STREAM, 0));
         if (fd < 0)
-            return;
+            return true;
         if (::connect(fd, reinterpret_cast<const sockaddr*>(&*address), sizeof *address) == 0)
             break;
         if (errno == EINPROGRESS && waitFor(fd, POLLOUT, deadline))
@@ -306,13 +306,13 @@ void RunningCopy::askToComeForward(const QString& folder, const QString& name)
         const bool mayComeUp = errno == ENOENT || errno == ECONNREFUSED || errno == EAGAIN;
         ::close(fd);
         if (!mayComeUp || deadline.hasExpired())
-            return;
+            return true;
         QThread::msleep(RetryIntervalMs);
     }
     // And the one listening must be this user's own copy.
     if (!peerIsUser(fd)) {
         ::close(fd);
-        return;
+        return false;
     }
     // The answer says only that the request arrived; the window may still be on its way up.
     if (sendAll(fd, Request, sizeof Request - 1)) {
@@ -325,4 +325,5 @@ void RunningCopy::askToComeForward(const QString& folder, const QString& name)
         }
     }
     ::close(fd);
+    return true;
 }

@@ -75,7 +75,7 @@ RunningCopy::RunningCopy(const QString& folder, const QString& name, QWidget* wi
 
 RunningCopy::~RunningCopy() = default;
 
-void RunningCopy::askToComeForward(const QString& folder, const QString& name)
+bool RunningCopy::askToComeForward(const QString& folder, const QString& name)
 {
     const std::wstring mark = markName(folder, name);
     Search search;
@@ -88,9 +88,10 @@ void RunningCopy::askToComeForward(const QString& folder, const QString& name)
         QThread::msleep(RetryIntervalMs);
     }
     if (!search.found)
-        return;
+        return true;
     if (::IsIconic(search.found))
         ::ShowWindow(search.found, SW_RESTORE);
     // A process the user has just started may hand the foreground to another one.
     ::SetForegroundWindow(search.found);
+    return true;
 }

@@ -27,9 +27,16 @@ int main(int argc, char* argv[])
         break;
     case SingleInstanceGuard::Result::AlreadyRunning: {
         // Qt's sockets want an application object; this one opens no window.
-        const QCoreApplication asking(argc, argv);
-        RunningCopy::askToComeForward(guard.folder(), title);
-        return 0;
+        {
+            const QCoreApplication asking(argc, argv);
+            if (RunningCopy::askToComeForward(guard.folder(), title))
+                return 0;
+        }
+        // Another user's socket where the running copy's belongs: there is no copy of this
+        // user's to bring forward, so this one opens its window, without the lock.
+        std::fprintf(stderr, "%s: the running copy's socket is another user's; starting anyway\n",
+                     ApplicationTitle);
+        break;
     }
     case SingleInstanceGuard::Result::Unavailable:
         std::fprintf(stderr, "%s: starting without the single-instance lock: %s\n",

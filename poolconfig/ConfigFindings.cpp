@@ -55,7 +55,13 @@ QList<ConfigTrap> trapsOf(const PoolSettings& settings, const PoolDecryption* de
         traps.append(ConfigTrap::PrivateKeyAsKey);
     const bool on = decryptOn(settings);
     const bool keyGiven = hasKey(settings);
-    if (settings.decryptSwitch && !settings.decryptSwitch->isText)
+    // A bare true, yes or on in YAML: meant to switch decryption on, but a Boolean the pool
+    // does not see. A bare false, no or off leaves it off, as meant, like a switch not given.
+    const bool switchIsBooleanTrue =
+        settings.decryptSwitch && !settings.decryptSwitch->isText &&
+        QStringList{QStringLiteral("true"), QStringLiteral("yes"), QStringLiteral("on")}.contains(
+            settings.decryptSwitch->value, Qt::CaseInsensitive);
+    if (switchIsBooleanTrue)
         traps.append(ConfigTrap::DecryptSwitchNotText);
     else if (!on && (settings.filterOn || keyGiven))
         traps.append(ConfigTrap::DecryptSwitchOff);

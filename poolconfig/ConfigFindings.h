@@ -18,7 +18,7 @@ enum class ConfigVerdict
 enum class ConfigTrap
 {
     PrivateKeyAsKey,      // the private key where the pool needs the public key
-    DecryptSwitchNotText, // YAML: config.decrypt: true unquoted in a map becomes a Boolean
+    DecryptSwitchNotText, // YAML: config.decrypt: true (yes, on) unquoted in a map: a Boolean
     DecryptSwitchOff,     // config.decrypt is not "true": the cipher is used as the password
     FilterOff,            // the config filter is not switched on
     DefaultKey,           // decryption on with no key: the pool's default key is used

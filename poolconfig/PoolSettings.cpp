@@ -22,21 +22,22 @@ QString canonical(QStringView element)
 }
 
 // The rest of the key after the given canonical elements, or nothing when it does not start
-// with them. An element in brackets ([config.decrypt]) is one element, kept as written.
+// with them. An element in brackets ([config.decrypt]) is one element, kept as written, with
+// or without a dot before it (connect-properties[config.decrypt] binds as well).
 std::optional<QString> afterPrefix(const QString& key, const QStringList& elements)
 {
     qsizetype at = 0;
     for (const QString& element : elements) {
         if (at >= key.size())
             return std::nullopt;
-        qsizetype end = key.indexOf(QLatin1Char('.'), at);
-        if (end < 0)
-            end = key.size();
+        qsizetype end = at;
+        while (end < key.size() && key[end] != u'.' && key[end] != u'[')
+            ++end;
         if (canonical(QStringView(key).mid(at, end - at)) != element)
             return std::nullopt;
-        at = end + 1;
+        at = end < key.size() && key[end] == u'.' ? end + 1 : end;
     }
-    if (at > key.size())
+    if (at >= key.size())
         return QString();
     QString rest = key.mid(at);
     if (rest.startsWith(QLatin1Char('[')) && rest.endsWith(QLatin1Char(']')))

@@ -1,3 +1,4 @@
+#include "AlteredPrivateKey.h"
 #include "CheckPage.h"
 #include "ConfigPage.h"
 #include "GenerateReport.h"
@@ -158,6 +159,7 @@ private slots:
     void longTextIsHeldAndCheckedWhole();
     void enterEncrypts();
     void refusedKeyGivesNoResult();
+    void keyWithHalvesThatDisagreeGivesNoResult();
     void nonAsciiStatusFitsTheStatusBar();
 
 private:
@@ -631,6 +633,30 @@ void TestCheckPage::refusedKeyGivesNoResult()
     QTRY_VERIFY2(m_form->StatusBar1->currentMessage().contains(QStringLiteral("53 字节")),
                  qPrintable(m_form->StatusBar1->currentMessage()));
     QVERIFY(control<QLineEdit>("CheckEncrypted")->text().isEmpty());
+    QVERIFY(!control<QPushButton>("CheckCopyPublicKey")->isEnabled());
+}
+
+// A key whose private half does not belong to its public half: the encryption does not
+// check out, so nothing is shown or offered for copying, and the status says it failed.
+void TestCheckPage::keyWithHalvesThatDisagreeGivesNoResult()
+{
+    openPage();
+    const QString privateKey = privateKeyOf(QStringLiteral("keyset-512-b.txt"));
+    const QString password = QStringLiteral("新密码-2026");
+    const PasswordEncryption made = encryptWithPrivateKey(privateKey, password);
+    QCOMPARE(made.outcome, PasswordEncryption::Outcome::Encrypted);
+    control<QLineEdit>("CheckPrivateKey")
+        ->setText(withPrivateValueAltered(privateKey, OSSL_PKEY_PARAM_RSA_EXPONENT1));
+    control<QLineEdit>("CheckNewPassword")->setText(password);
+    QSignalSpy status(m_form->TabSheet4, &CheckPage::statusChanged);
+    control<QPushButton>("CheckEncrypt")->click();
+    QTRY_COMPARE(status.size(), 1);
+    const QString message = m_form->StatusBar1->currentMessage();
+    QVERIFY2(message.contains(QStringLiteral("失败")), qPrintable(message));
+    QVERIFY2(message != encryptionStatusText(made), qPrintable(message));
+    QVERIFY(control<QLineEdit>("CheckEncrypted")->text().isEmpty());
+    QVERIFY(control<QLineEdit>("CheckPublicKey")->text().isEmpty());
+    QVERIFY(!control<QPushButton>("CheckCopyEncrypted")->isEnabled());
     QVERIFY(!control<QPushButton>("CheckCopyPublicKey")->isEnabled());
 }
 

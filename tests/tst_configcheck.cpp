@@ -145,7 +145,7 @@ JavaYaml readYamlWithJava(const QString& text)
         const QList<QByteArray> fields = line.split('\t');
         result.settings.insert(
             QString::fromUtf8(fields.value(0)),
-            {QString::fromUtf8(QByteArray::fromHex(fields.value(1))), fields.value(2) == "text"});
+            {QString::fromUtf8(QByteArray::fromHex(fields.value(1))), fields.value(2) == "String"});
     }
     return result;
 }
@@ -172,6 +172,101 @@ QStringList runDoubleEncrypt(const QString& privateKey, const QStringList& passw
     }
     return QString::fromLatin1(java.readAllStandardOutput())
         .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+// The type SnakeYAML, as Spring Boot runs it, gives each setting of a YAML text: String,
+// Boolean, Integer, ..., through the JVM.
+std::optional<QMap<QString, QString>> yamlTypesWithJava(const QString& text, QString* error)
+{
+    QProcess java;
+    java.start(QStringLiteral("java"), {QStringLiteral("-cp"),
+                                        QStringLiteral(CONFIG_FILE_CHECK_JAR) +
+                                            QDir::listSeparator() + QStringLiteral(SNAKEYAML_JAR),
+                                        QStringLiteral("ConfigFileCheck"), QStringLiteral("yaml")});
+    java.write(text.toUtf8());
+    java.closeWriteChannel();
+    if (!java.waitForFinished(30000) || java.exitCode() != 0) {
+        *error = QString::fromUtf8(java.readAllStandardError());
+        return std::nullopt;
+    }
+    QMap<QString, QString> types;
+    for (const QByteArray& line : java.readAllStandardOutput().split('\n')) {
+        if (line.isEmpty())
+            continue;
+        const QList<QByteArray> fields = line.split('\t');
+        types.insert(QString::fromUtf8(fields.value(0)), QString::fromUtf8(fields.value(2)));
+    }
+    return types;
+}
+
+// The key set and encrypted password of the configurations in fixtures/check.
+const QString CheckPublicKey = QStringLiteral(
+    "MFwwDQYJKoZIhvcNAQEBBQADSwAwSAJBAM3RSQK5xiXlnFbbz/kJkh3bwJpKjHAhCMcrqu7yIe/1ZZWJjN7fc1Ev9nW"
+    "sqY1LzivUEir8RpTpE1+gvyhUZoMCAwEAAQ==");
+const QString CheckCipher =
+    QStringLiteral("oBtgMyMmRojR7B4RLOYCYu9jNjJY+EFYkG9/T6czURGt2CmZkzFME9r+"
+                   "EneO3liN0Tmf2B7nCkpdmwYSwuQYrQ==");
+
+// A bare value of config.decrypt in a YAML map of connection properties, whether SnakeYAML
+// makes it a Boolean (the pool's Properties.getProperty sees no text then), and the traps the
+// check reports with the filter on and a key given. A Boolean true is the trap of its own;
+// a Boolean false, like any text other than "true" in some case, leaves decryption off; text
+// "true" in any case is on (Boolean.valueOf).
+struct DecryptSwitchForm
+{
+    const char* form;
+    bool boolean;
+    QList<ConfigTrap> traps;
+};
+
+const QList<DecryptSwitchForm>& decryptSwitchForms()
+{
+    using enum ConfigTrap;
+    static const QList<DecryptSwitchForm> forms{
+        {"true", true, {DecryptSwitchNotText}},
+        {"True", true, {DecryptSwitchNotText}},
+        {"TRUE", true, {DecryptSwitchNotText}},
+        {"yes", true, {DecryptSwitchNotText}},
+        {"Yes", true, {DecryptSwitchNotText}},
+        {"YES", true, {DecryptSwitchNotText}},
+        {"on", true, {DecryptSwitchNotText}},
+        {"On", true, {DecryptSwitchNotText}},
+        {"ON", true, {DecryptSwitchNotText}},
+        {"false", true, {DecryptSwitchOff}},
+        {"False", true, {DecryptSwitchOff}},
+        {"FALSE", true, {DecryptSwitchOff}},
+        {"no", true, {DecryptSwitchOff}},
+        {"No", true, {DecryptSwitchOff}},
+        {"NO", true, {DecryptSwitchOff}},
+        {"off", true, {DecryptSwitchOff}},
+        {"Off", true, {DecryptSwitchOff}},
+        {"OFF", true, {DecryptSwitchOff}},
+        // SnakeYAML's Boolean forms are these eighteen only: YAML 1.1's y and n are text.
+        {"TRue", false, {}},
+        {"tRUE", false, {}},
+        {"y", false, {DecryptSwitchOff}},
+        {"Y", false, {DecryptSwitchOff}},
+        {"n", false, {DecryptSwitchOff}},
+        {"N", false, {DecryptSwitchOff}},
+        {"yEs", false, {DecryptSwitchOff}},
+        {"oN", false, {DecryptSwitchOff}},
+        {"'on'", false, {DecryptSwitchOff}},
+        {"\"TRUE\"", false, {}},
+    };
+    return forms;
+}
+
+QString withDecryptSwitch(const char* form)
+{
+    return QStringLiteral("spring:\n"
+                          "  datasource:\n"
+                          "    druid:\n"
+                          "      password: %1\n"
+                          "      filters: stat,config\n"
+                          "      connect-properties:\n"
+                          "        config.decrypt: %2\n"
+                          "        config.decrypt.key: %3\n")
+        .arg(CheckCipher, QLatin1String(form), CheckPublicKey);
 }
 
 } // namespace
@@ -209,6 +304,11 @@ private slots:
     void defaultKeyDecryptsAsThePoolWould_data();
     void defaultKeyDecryptsAsThePoolWould();
     void defaultKeyIsThePoolsPublishedKey();
+    void decryptSwitchFormsAreSnakeYamls();
+    void decryptSwitchInAYamlMap_data();
+    void decryptSwitchInAYamlMap();
+    void relaxedNamesOfConnectionProperties_data();
+    void relaxedNamesOfConnectionProperties();
 };
 
 void TestConfigCheck::propertiesReadAsJavaReadsThem_data()
@@ -846,6 +946,112 @@ void TestConfigCheck::defaultKeyIsThePoolsPublishedKey()
     const RsaKey key = rsaPublicKeyFromText(QString::fromLatin1(PoolDefaultPublicKey), Base64Reading::Canonical);
     QVERIFY(key);
     QCOMPARE(rsaKeyBits(key.get()), 512);
+// The table below is SnakeYAML's own reading: each form is a Boolean there exactly when the
+// table says so.
+void TestConfigCheck::decryptSwitchFormsAreSnakeYamls()
+{
+    QString text;
+    for (qsizetype i = 0; i < decryptSwitchForms().size(); ++i)
+        text += QStringLiteral("f%1: %2\n").arg(i).arg(QLatin1String(decryptSwitchForms()[i].form));
+    QString error;
+    const std::optional<QMap<QString, QString>> types = yamlTypesWithJava(text, &error);
+    QVERIFY2(types, qPrintable(error));
+    QCOMPARE(types->size(), decryptSwitchForms().size());
+    for (qsizetype i = 0; i < decryptSwitchForms().size(); ++i) {
+        const DecryptSwitchForm& form = decryptSwitchForms()[i];
+        const QString type = types->value(QStringLiteral("f%1").arg(i));
+        QVERIFY2(type == (form.boolean ? QLatin1String("Boolean") : QLatin1String("String")),
+                 qPrintable(QStringLiteral("%1 is a %2").arg(QLatin1String(form.form), type)));
+    }
+}
+
+void TestConfigCheck::decryptSwitchInAYamlMap_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QList<ConfigTrap>>("traps");
+    for (const DecryptSwitchForm& form : decryptSwitchForms())
+        QTest::newRow(form.form) << withDecryptSwitch(form.form) << form.traps;
+}
+
+// Through the check the 检查 page runs: the Boolean trap fires for the Boolean true forms and
+// no other, and every other form is on or off as the pool reads it.
+void TestConfigCheck::decryptSwitchInAYamlMap()
+{
+    QFETCH(QString, text);
+    QFETCH(QList<ConfigTrap>, traps);
+    const ConfigFindings findings =
+        checkConfiguration(text, detectConfigFormat(text, QStringLiteral("application.yml")));
+    QVERIFY2(findings.verdict == ConfigVerdict::Decrypts, qPrintable(findings.reason));
+    QCOMPARE(findings.traps, traps);
+}
+
+void TestConfigCheck::relaxedNamesOfConnectionProperties_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("fileName");
+    const QString properties = QStringLiteral("spring.datasource.druid.password=%1\n"
+                                              "spring.datasource.druid.filters=stat,config\n"
+                                              "%3=config.decrypt=true;config.decrypt.key=%2\n")
+                                   .arg(CheckCipher, CheckPublicKey);
+    const QString yaml = QStringLiteral("spring:\n"
+                                        "  datasource:\n"
+                                        "    druid:\n"
+                                        "      password: %1\n"
+                                        "      filters: stat,config\n"
+                                        "      %3: \"config.decrypt=true;config.decrypt.key=%2\"\n")
+                             .arg(CheckCipher, CheckPublicKey);
+    // Spring Boot drops dashes and underscores and ignores case when it binds a name from a
+    // .properties or .yml file.
+    for (const char* name :
+         {"connection-properties", "connection_properties", "connectionProperties",
+          "ConnectionProperties", "CONNECTION_PROPERTIES", "connectionproperties",
+          "Connection-Properties"}) {
+        QTest::addRow("properties: %s", name)
+            << properties.arg(QStringLiteral("spring.datasource.druid.") + QLatin1String(name))
+            << QStringLiteral("application.properties");
+        QTest::addRow("yml: %s", name)
+            << yaml.arg(QLatin1String(name)) << QStringLiteral("application.yml");
+    }
+    QTest::newRow("properties: upper-case prefix")
+        << properties.arg(QStringLiteral("SPRING.DATASOURCE.DRUID.CONNECTION_PROPERTIES"))
+        << QStringLiteral("application.properties");
+    QTest::newRow("properties: connect_properties")
+        << QStringLiteral("spring.datasource.druid.password=%1\n"
+                          "spring.datasource.druid.filters=stat,config\n"
+                          "spring.datasource.druid.connect_properties.[config.decrypt]=true\n"
+                          "spring.datasource.druid.Connect_Properties.[config.decrypt.key]=%2\n")
+               .arg(CheckCipher, CheckPublicKey)
+        << QStringLiteral("application.properties");
+    QTest::newRow("properties: connectProperties[...]")
+        << QStringLiteral("spring.datasource.druid.password=%1\n"
+                          "spring.datasource.druid.filters=stat,config\n"
+                          "spring.datasource.druid.connectProperties[config.decrypt]=true\n"
+                          "spring.datasource.druid.connectProperties[config.decrypt.key]=%2\n")
+               .arg(CheckCipher, CheckPublicKey)
+        << QStringLiteral("application.properties");
+    QTest::newRow("yml: connect_properties map")
+        << QStringLiteral("spring:\n"
+                          "  datasource:\n"
+                          "    druid:\n"
+                          "      password: %1\n"
+                          "      filters: stat,config\n"
+                          "      CONNECT_PROPERTIES:\n"
+                          "        \"[config.decrypt]\": \"true\"\n"
+                          "        \"[config.decrypt.key]\": %2\n")
+               .arg(CheckCipher, CheckPublicKey)
+        << QStringLiteral("application.yml");
+}
+
+// Found under any spelling Spring Boot binds: the switch and the key are read, so the check
+// decrypts with nothing to fix.
+void TestConfigCheck::relaxedNamesOfConnectionProperties()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, fileName);
+    const ConfigFindings findings = checkConfiguration(text, detectConfigFormat(text, fileName));
+    QVERIFY2(findings.verdict == ConfigVerdict::Decrypts, qPrintable(findings.reason));
+    QCOMPARE(findings.decrypted, QByteArray("Kestrune-check-1"));
+    QCOMPARE(findings.traps, QList<ConfigTrap>());
 }
 
 QTEST_MAIN(TestConfigCheck)

@@ -20,6 +20,7 @@ class TestGuard : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void secondCopyEndsAtOnce();
     void killedCopyDoesNotBlock();
     void oldLockOfALiveCopyStillHolds();
@@ -98,8 +99,7 @@ bool TestGuard::holdsALock(const QProcess& copy)
     return false;
 #else
     Q_UNUSED(copy);
-    QTest::qWait(1000);
-    return true;
+    return false;
 #endif
 }
 
@@ -147,6 +147,17 @@ void TestGuard::stop(QProcess& copy)
 {
     copy.kill();
     copy.waitForFinished(10000);
+}
+
+void TestGuard::initTestCase()
+{
+#ifndef Q_OS_LINUX
+    // Every check here asks which copy holds a lock, and /proc/locks is where that is read.
+    // On Windows and macOS Qt also takes the runtime and cache folders from the system, not
+    // from XDG_RUNTIME_DIR and XDG_CACHE_HOME, so the scopes would not keep copies apart.
+    // tests/windows/tst_windowsguard checks the guard on Windows.
+    QSKIP("the copies' locks are read from /proc/locks, and scopes are XDG folders: Linux only");
+#endif
 }
 
 void TestGuard::secondCopyEndsAtOnce()

@@ -1,3 +1,4 @@
+#include "AlteredPrivateKey.h"
 #include "ExtractValues.h"
 #include "KeySetVerification.h"
 #include "RsaKeyText.h"
@@ -50,36 +51,6 @@ QString withByteFlipped(const QString& base64, qsizetype at)
     QByteArray bytes = QByteArray::fromBase64(base64.toLatin1());
     bytes[at] = char(bytes[at] ^ 0x01);
     return QString::fromLatin1(bytes.toBase64());
-}
-
-// The private key made again with one CRT value (dp, dq or qInv) off by one, everything
-// else as it was: it still looks like the public key's partner, yet signs and decrypts wrongly.
-QString withCrtValueAltered(const QString& privateKey, const char* name)
-{
-    const RsaKey key = rsaPrivateKeyFromText(privateKey, Base64Reading::Canonical);
-    OSSL_PARAM* parts = nullptr;
-    BIGNUM* value = nullptr;
-    EVP_PKEY_CTX* context = EVP_PKEY_CTX_new_from_name(nullptr, "RSA", nullptr);
-    EVP_PKEY* altered = nullptr;
-    OSSL_PARAM* part = nullptr;
-    if (!key || EVP_PKEY_todata(key.get(), EVP_PKEY_KEYPAIR, &parts) != 1 ||
-        !(part = OSSL_PARAM_locate(parts, name)) || OSSL_PARAM_get_BN(part, &value) != 1 ||
-        BN_sub_word(value, 1) != 1 || OSSL_PARAM_set_BN(part, value) != 1 || !context ||
-        EVP_PKEY_fromdata_init(context) != 1 ||
-        EVP_PKEY_fromdata(context, &altered, EVP_PKEY_KEYPAIR, parts) != 1)
-        qFatal("cannot alter %s", name);
-    PKCS8_PRIV_KEY_INFO* info = EVP_PKEY2PKCS8(altered);
-    unsigned char* out = nullptr;
-    const int length = i2d_PKCS8_PRIV_KEY_INFO(info, &out);
-    const QString text = QString::fromLatin1(
-        QByteArray(reinterpret_cast<const char*>(out), qMax(length, 0)).toBase64());
-    OPENSSL_free(out);
-    PKCS8_PRIV_KEY_INFO_free(info);
-    EVP_PKEY_free(altered);
-    EVP_PKEY_CTX_free(context);
-    BN_free(value);
-    OSSL_PARAM_free(parts);
-    return text;
 }
 
 // The same bytes in Base64 that is not canonical: one of the bits that the padding leaves over
@@ -290,8 +261,8 @@ void TestKeySetVerification::checks_data()
     for (const char* crtValue : {OSSL_PKEY_PARAM_RSA_EXPONENT1, OSSL_PKEY_PARAM_RSA_EXPONENT2,
                                  OSSL_PKEY_PARAM_RSA_COEFFICIENT1}) {
         QTest::addRow("private key's %s alone is wrong", crtValue)
-            << with(a, &KeySet::privateKey, withCrtValueAltered(a.privateKey, crtValue)) << password
-            << KeySetCheck::KeysDoNotMatch;
+            << with(a, &KeySet::privateKey, withPrivateValueAltered(a.privateKey, crtValue))
+            << password << KeySetCheck::KeysDoNotMatch;
     }
 
     QTest::newRow("zero-width space in the public key")

@@ -1,8 +1,10 @@
+#include "ListenerOfAnotherUser.h"
 #include "RunningCopy.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
@@ -27,6 +29,7 @@ private slots:
     void onlyTheUsersOwnCopyIsAnswered_data();
     void onlyTheUsersOwnCopyIsAnswered();
     void socketOfAnotherUserIsNeverAsked();
+    void listenerOfAnotherUserIsNeverAsked();
 #ifdef Q_OS_LINUX
     void longFolderStillBringsTheWindowForward();
 #endif
@@ -134,7 +137,7 @@ void TestRunningCopySocket::socketOfAnotherUserIsNeverAsked()
     QCOMPARE(::listen(listening, 4), 0);
     QCOMPARE(::chown(path.constData(), OtherUser, OtherUser), 0);
 
-    RunningCopy::askToComeForward(folder.path(), Name);
+    const bool ours = RunningCopy::askToComeForward(folder.path(), Name);
     const int accepted = ::accept(listening, nullptr, nullptr);
     const int error = errno;
     if (accepted >= 0)
@@ -142,6 +145,24 @@ void TestRunningCopySocket::socketOfAnotherUserIsNeverAsked()
     ::close(listening);
     QCOMPARE(accepted, -1);
     QCOMPARE(error, EAGAIN);
+    QVERIFY(!ours);
+}
+
+void TestRunningCopySocket::listenerOfAnotherUserIsNeverAsked()
+{
+    if (::geteuid() != 0)
+        QSKIP("listening as another user needs root");
+    // The socket file is this user's, as the running copy's would be, but the one listening
+    // on it is another user's: only the peer check can tell.
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QByteArray path = QFile::encodeName(folder.filePath(Name + QStringLiteral(".socket")));
+    ListenerOfAnotherUser listener(path, OtherUser);
+    QVERIFY(listener.isListening());
+    QCOMPARE(QFileInfo(QFile::decodeName(path)).ownerId(), ::geteuid());
+    const bool ours = RunningCopy::askToComeForward(folder.path(), Name);
+    QCOMPARE(listener.outcome(), int(ListenerOfAnotherUser::Silent));
+    QVERIFY(!ours);
 }
 
 #ifdef Q_OS_LINUX

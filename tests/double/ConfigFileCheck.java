@@ -9,8 +9,8 @@ import org.yaml.snakeyaml.Yaml;
 /**
  * Reads a configuration file from standard input with the parser its readers use, and prints
  * every setting on a line of its own, sorted by name: name, tab, the value as text in UTF-8
- * bytes written as lowercase hex, tab, "text" when the parser made a string of it and "other"
- * when not (a Boolean, a number, a date, null). Nested YAML maps give dotted names, and other
+ * bytes written as lowercase hex, tab, the Java type the parser gave the value (String,
+ * Boolean, Integer, ...; null for a null). Nested YAML maps give dotted names, and other
  * scalars than strings their text, as Spring Boot flattens and binds them.
  *
  *   properties   java.util.Properties.load(InputStream): ISO-8859-1 with \\uXXXX escapes, as
@@ -50,7 +50,8 @@ public final class ConfigFileCheck {
                 text.append(Character.forDigit((b >> 4) & 0xf, 16))
                         .append(Character.forDigit(b & 0xf, 16));
             }
-            text.append('\t').append(setting.getValue() instanceof String ? "text" : "other");
+            Object value = setting.getValue();
+            text.append('\t').append(value == null ? "null" : value.getClass().getSimpleName());
             text.append('\n');
         }
         // ASCII only, so the platform charset cannot change it.

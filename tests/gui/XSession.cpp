@@ -459,12 +459,14 @@ bool XSession::offerClipboard(const QByteArray& text)
         m_clipboardOwner->kill();
         m_clipboardOwner->waitForFinished(5000);
     }
-    // -quiet keeps xclip in the foreground, so it stays our child and can be ended.
+    // -verbose keeps xclip in the foreground, so it stays our child and can be ended, and has
+    // it count the fetches it serves ("Waiting for selection request number N").
     m_clipboardOwner = std::make_unique<QProcess>();
     endWithTheTest(*m_clipboardOwner);
     m_clipboardOwner->setProcessEnvironment(environment());
+    m_clipboardOwner->setProcessChannelMode(QProcess::MergedChannels);
     m_clipboardOwner->start(QStringLiteral("xclip"),
-                            {QStringLiteral("-i"), QStringLiteral("-quiet"),
+                            {QStringLiteral("-i"), QStringLiteral("-verbose"),
                              QStringLiteral("-selection"), QStringLiteral("clipboard")});
     if (!m_clipboardOwner->waitForStarted(15000))
         return fail(QStringLiteral("xclip -i could not be started: %1")
@@ -482,6 +484,24 @@ bool XSession::offerClipboard(const QByteArray& text)
     } while (!deadline.hasExpired());
     return fail(QStringLiteral("the clipboard did not take %1; last read %2 (%3)")
                     .arg(quoted(text), seen ? quoted(*seen) : QStringLiteral("nothing"), m_error));
+}
+
+bool XSession::waitForPaste(int timeoutMs)
+{
+    if (!m_clipboardOwner)
+        return fail(QStringLiteral("nothing was offered to paste"));
+    // One fetch was offerClipboard's own; the owner then waits for the third.
+    QByteArray said;
+    const bool pasted = QTest::qWaitFor(
+        [&] {
+            said += m_clipboardOwner->readAll();
+            return said.contains("request number 3");
+        },
+        timeoutMs);
+    return pasted ||
+           fail(QStringLiteral("no program fetched the offered text in %1 ms; xclip said %2")
+                    .arg(timeoutMs)
+                    .arg(quoted(said)));
 }
 
 bool XSession::screenshot(const QString& window, const QString& file)

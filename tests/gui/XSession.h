@@ -91,6 +91,10 @@ public:
     // waits until it can be read back. The owner ends when someone else takes the clipboard,
     // or with the session.
     bool offerClipboard(const QByteArray& text);
+    // Waits until a program has fetched the offered text (a paste), beyond offerClipboard's
+    // own read. A paste arrives when the program gets to the keys, after xdotool has returned;
+    // offering something else before then would change what it pastes.
+    bool waitForPaste(int timeoutMs);
 
     // The managed windows from bottom to top, as the window manager stacks them, in
     // xdotool's decimal ids.

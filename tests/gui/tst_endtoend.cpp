@@ -151,6 +151,9 @@ bool TestEndToEnd::enterPath(const QString& path, bool paste)
         return failWithSession(QStringLiteral("selecting the path field"));
     if (paste ? !m_x.key({QStringLiteral("ctrl+v")}) : !m_x.type(path))
         return failWithSession(QStringLiteral("entering the path"));
+    // Checking the field offers other text; the paste must have arrived first.
+    if (paste && !m_x.waitForPaste(BoxTimeoutMs))
+        return failWithSession(QStringLiteral("pasting the path"));
     const std::optional<QByteArray> held = copyAll(PathEdit);
     if (!held)
         return false;
@@ -243,10 +246,19 @@ std::optional<QByteArray> TestEndToEnd::copyAll(QPoint where)
             QStringLiteral("selecting and copying at %1,%2").arg(where.x()).arg(where.y()));
         return std::nullopt;
     }
-    std::optional<QByteArray> text = m_x.clipboard();
+    // xdotool returns once the keys are sent; the program takes the clipboard when it gets to
+    // them, which on a busy machine can be after a first look. So the marker going is the
+    // sign the copy arrived, and only one that stays says nothing was copied.
+    std::optional<QByteArray> text;
+    const bool arrived = QTest::qWaitFor(
+        [&] {
+            text = m_x.clipboard();
+            return !text || *text != marker;
+        },
+        BoxTimeoutMs);
     if (!text)
         failWithSession(QStringLiteral("reading what was copied"));
-    else if (*text == marker)
+    else if (!arrived)
         text->clear();
     return text;
 }

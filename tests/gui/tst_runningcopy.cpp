@@ -1,3 +1,4 @@
+#include "ListenerOfAnotherUser.h"
 #include "ProgramWindows.h"
 #include "XSession.h"
 
@@ -5,7 +6,11 @@
 #include <QElapsedTimer>
 #include <QLocalSocket>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTest>
+
+#include <fcntl.h>
+#include <sys/file.h>
 
 namespace {
 
@@ -37,6 +42,7 @@ private slots:
     void laterStartBringsTheWindowForward();
     void otherTalkOnTheSocketIsIgnored_data();
     void otherTalkOnTheSocketIsIgnored();
+    void anotherUsersListenerIsNotAskedAndTheWindowOpens();
 
 private:
     StartedProgram* start(const QString& program, const QStringList& arguments = {});
@@ -263,6 +269,32 @@ void TestRunningCopy::otherTalkOnTheSocketIsIgnored()
         return;
     QVERIFY2(QTest::qWaitFor([&] { return isAbove(m_window, m_cover) == true; }, ForwardTimeoutMs),
              qPrintable(stacking()));
+}
+
+// The lock is held, but the one listening where the running copy's socket belongs is another
+// user's: a later start tells it nothing and, with no copy of this user's to bring forward,
+// opens its own window.
+void TestRunningCopy::anotherUsersListenerIsNotAskedAndTheWindowOpens()
+{
+    if (::geteuid() != 0)
+        QSKIP("listening as another user needs root");
+    const QByteArray lockPath =
+        QFile::encodeName(QDir(m_runtime->path()).filePath(QStringLiteral("Kestrune.lock")));
+    const int lock = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    QVERIFY(lock >= 0);
+    const auto unlock = qScopeGuard([lock] { ::close(lock); });
+    QCOMPARE(::flock(lock, LOCK_EX | LOCK_NB), 0);
+    // "nobody" on Debian and most systems; any id other than ours serves.
+    ListenerOfAnotherUser listener(QFile::encodeName(QDir(m_runtime->path()).filePath(SocketName)),
+                                   65534);
+    QVERIFY(listener.isListening());
+
+    StartedProgram* later = start(QStringLiteral(KESTRUNE_BINARY));
+    QVERIFY(later);
+    const QString window = m_x.waitForWindow(MainWindowName, WindowTimeoutMs, &later->process());
+    QCOMPARE(listener.outcome(), int(ListenerOfAnotherUser::Silent));
+    QVERIFY2(!window.isEmpty(), qPrintable(m_x.lastError() + QLatin1Char(' ') + later->output()));
+    QCOMPARE(later->process().state(), QProcess::Running);
 }
 
 QTEST_GUILESS_MAIN(TestRunningCopy)

@@ -1,9 +1,12 @@
+#include <QDir>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTest>
 
 #include <qt_windows.h>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -37,6 +40,34 @@ HWND programWindow(qint64 pid)
     WindowSearch search{DWORD(pid)};
     EnumWindows(matchWindow, reinterpret_cast<LPARAM>(&search));
     return search.found;
+}
+
+// Whether a process holds the guard's lock, checked as the program takes it: the first byte of
+// "Kestrune.lock" in the runtime folder, locked with LockFileEx in a file every copy opens
+// sharing everything. Nothing when there is no such file or it cannot be tried. The lock is
+// taken and let go at once when it is free: call it only while no copy is starting.
+std::optional<bool> lockIsHeld()
+{
+    const QString path = QDir(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation))
+                             .filePath(QStringLiteral("Kestrune.lock"));
+    const HANDLE file =
+        CreateFileW(reinterpret_cast<const wchar_t*>(path.utf16()), GENERIC_READ | GENERIC_WRITE,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return std::nullopt;
+    OVERLAPPED start{};
+    const bool taken =
+        LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &start);
+    const DWORD error = GetLastError();
+    if (taken)
+        UnlockFileEx(file, 0, 1, 0, &start);
+    CloseHandle(file);
+    if (taken)
+        return false;
+    if (error == ERROR_LOCK_VIOLATION)
+        return true;
+    return std::nullopt;
 }
 
 } // namespace
@@ -97,6 +128,7 @@ void TestWindowsGuard::secondCopyEndsWhileTheFirstRuns()
     QVERIFY(GetClientRect(programWindow(first->processId()), &client));
     QCOMPARE(client.right - client.left, 474);
     QCOMPARE(client.bottom - client.top, 451);
+    QCOMPARE(lockIsHeld(), std::optional<bool>(true));
 
     QProcess* second = start();
     QVERIFY2(second->waitForFinished(10000), "the second copy kept running");
@@ -104,18 +136,23 @@ void TestWindowsGuard::secondCopyEndsWhileTheFirstRuns()
     QCOMPARE(second->exitCode(), 0);
     QCOMPARE(first->state(), QProcess::Running);
     QVERIFY(programWindow(first->processId()) != nullptr);
+    QCOMPARE(lockIsHeld(), std::optional<bool>(true));
 }
 
 void TestWindowsGuard::newStartAfterAKillOpensTheWindow()
 {
     QProcess* first = start();
     QVERIFY2(showsItsWindow(*first), "the first copy shows no window");
+    QCOMPARE(lockIsHeld(), std::optional<bool>(true));
     first->kill(); // TerminateProcess: no chance to let go of anything
     QVERIFY(first->waitForFinished(10000));
+    // The system let go of it with the process.
+    QVERIFY(QTest::qWaitFor([] { return lockIsHeld() == std::optional<bool>(false); }, 10000));
 
     QProcess* next = start();
     QVERIFY2(showsItsWindow(*next), "a new copy must open its window after the first was killed");
     QCOMPARE(next->state(), QProcess::Running);
+    QCOMPARE(lockIsHeld(), std::optional<bool>(true));
 }
 
 QTEST_GUILESS_MAIN(TestWindowsGuard)
