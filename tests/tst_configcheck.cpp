@@ -943,9 +943,12 @@ void TestConfigCheck::defaultKeyIsThePoolsPublishedKey()
     QCOMPARE(QString::fromLatin1(PoolDefaultPublicKey),
              QStringLiteral("MFwwDQYJKoZIhvcNAQEBBQADSwAwSAJBAKHGwq7q2RmwuRgKxBypQHw0mYu4BQZ3eM"
                             "sTrdK8E6igRcxsobUC7uT0SoxIjl1WveWniCASejoQtn/BY6hVKWsCAwEAAQ=="));
-    const RsaKey key = rsaPublicKeyFromText(QString::fromLatin1(PoolDefaultPublicKey), Base64Reading::Canonical);
+    const RsaKey key =
+        rsaPublicKeyFromText(QString::fromLatin1(PoolDefaultPublicKey), Base64Reading::Canonical);
     QVERIFY(key);
     QCOMPARE(rsaKeyBits(key.get()), 512);
+}
+
 // The table below is SnakeYAML's own reading: each form is a Boolean there exactly when the
 // table says so.
 void TestConfigCheck::decryptSwitchFormsAreSnakeYamls()
