@@ -34,9 +34,15 @@ private slots:
     void releaseIsRead_data();
     void releaseIsRead();
     void homeIsReadAgainWhenItsLauncherIsReplaced();
+#ifdef Q_OS_WIN
+    void registryIsOnlyRead();
+#endif
 
 private:
-    QString at(const QString& relative) const { return m_root->filePath(relative); }
+    QString at(const QString& relative) const
+    {
+        return m_root->filePath(relative);
+    }
     // What a row lays out, one item a string, fields split at '|':
     //   jdk|<home>|<JAVA_VERSION>|<IMPLEMENTOR>  a home with a launcher and a release file
     //                                            (no release file when the version is "-")
@@ -413,6 +419,22 @@ void TestJavaFinder::homeIsReadAgainWhenItsLauncherIsReplaced()
     launcher.close();
     QCOMPARE(findJava(roots({}))->release.version, QStringLiteral("17.0.3"));
 }
+
+#ifdef Q_OS_WIN
+// QSettings makes a registry key it is pointed at when that is missing: the search must not
+// leave the installers' keys behind, empty, wherever it looked.
+void TestJavaFinder::registryIsOnlyRead()
+{
+    QVERIFY(layOut({"jdk|pf/Java/jdk-17|17.0.2|Oracle Corporation",
+                    "registry|JavaSoft/JDK/17/JavaHome|pf/Java/jdk-17"}));
+    QCOMPARE(findJavas(roots({})).size(), 1);
+    QSettings registry(QStringLiteral("HKEY_CURRENT_USER\\Software\\") + m_registryKey,
+                       QSettings::NativeFormat);
+    QCOMPARE(registry.childGroups(), QStringList{QStringLiteral("JavaSoft")});
+    registry.beginGroup(QStringLiteral("JavaSoft"));
+    QCOMPARE(registry.childGroups(), QStringList{QStringLiteral("JDK")});
+}
+#endif
 
 QTEST_APPLESS_MAIN(TestJavaFinder)
 #include "tst_javafinder.moc"
