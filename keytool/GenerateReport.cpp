@@ -7,6 +7,26 @@
 
 namespace {
 
+// Where the search looked (JavaSearchRoots::ofThisSystem()), and what to install.
+QString javaNotFoundText()
+{
+#if defined(Q_OS_WIN)
+    return QStringLiteral("未找到 Java：已查找 PATH、JAVA_HOME、用户的 JDK 文件夹（.jdks、"
+                          ".gradle\\jdks）和系统的 Java（注册表、Program Files）。"
+                          "请安装 Java 8 或更高版本的运行时，推荐 17");
+#elif defined(Q_OS_MACOS)
+    return QStringLiteral("未找到 Java：已查找 PATH、JAVA_HOME、用户的 JDK 文件夹（~/.sdkman、"
+                          "~/.jdks、~/.gradle/jdks、~/Library/Java）和系统的 Java 文件夹"
+                          "（/Library/Java/JavaVirtualMachines）。"
+                          "请安装 Java 8 或更高版本的运行时，推荐 17");
+#else
+    return QStringLiteral("未找到 Java：已查找 PATH、JAVA_HOME、用户的 JDK 文件夹（~/.sdkman、"
+                          "~/.jdks、~/.gradle/jdks、~/.asdf）和系统的 Java 文件夹（/usr/lib/jvm、"
+                          "/usr/java、/opt/java）。请安装 Java：sudo apt install "
+                          "default-jre-headless");
+#endif
+}
+
 QString checkText(KeySetCheck check)
 {
     switch (check) {
@@ -43,7 +63,7 @@ QString outcomeText(const GenerateReport& report)
         return QStringLiteral("未运行：%1含有系统代码页无法表示的字符，Java 收不到原样的值")
             .arg(report.detail);
     case GenerateStatus::JavaNotFound:
-        return QStringLiteral("未在 PATH 中找到 java，请安装 Java 或把它加入 PATH");
+        return javaNotFoundText();
     case GenerateStatus::PipeFailed:
         return QStringLiteral("无法创建管道，密钥工具未运行");
     case GenerateStatus::ProcessFailed:

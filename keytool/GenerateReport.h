@@ -11,7 +11,7 @@ enum class GenerateStatus
     Verified,           // the three values are in their fields and belong together
     PathNotAFile,       // the jar path names no regular file; nothing was started
     ArgumentNotCarried, // the command line cannot carry the password or path; not started
-    JavaNotFound,       // no Java launcher on the search path
+    JavaNotFound,       // no Java launcher anywhere the finder looks (JavaFinder.h)
     PipeFailed,         // the child's pipes could not be made
     ProcessFailed,      // the launcher could not be started
     PasswordTooLong,    // the tool refused a password longer than one key block

@@ -1,10 +1,10 @@
 #include "KeyToolCommand.h"
 
+#include "JavaFinder.h"
 #include "JavaLauncherVersion.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 QString javaLauncherName()
 {
@@ -17,16 +17,7 @@ QString javaLauncherName()
 
 QString findJavaLauncher()
 {
-    // Relative or empty entries of PATH would resolve against the current folder.
-    QStringList absoluteEntries;
-    const QString path = qEnvironmentVariable("PATH");
-    for (const QString& entry : path.split(QDir::listSeparator(), Qt::SkipEmptyParts)) {
-        if (QDir::isAbsolutePath(entry))
-            absoluteEntries.append(entry);
-    }
-    if (absoluteEntries.isEmpty())
-        return {};
-    return QStandardPaths::findExecutable(javaLauncherName(), absoluteEntries);
+    return javaLauncherOnPath(JavaSearchRoots::ofThisSystem().pathEntries);
 }
 
 KeyToolCommand makeKeyToolCommand(const QString& jarPath, const QString& password,

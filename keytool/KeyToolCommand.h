@@ -53,7 +53,8 @@ struct KeyToolCommand
 QString javaLauncherName();
 
 // Looks the launcher up on the absolute entries of the search path only: never in the
-// current folder or the program's own folder. Empty when there is none.
+// current folder or the program's own folder. Empty when there is none. A press looks further
+// (JavaFinder.h); this is the search path's part of that.
 QString findJavaLauncher();
 
 // java <JvmOptions> -cp <absolute jar path> com.alibaba.druid.filter.config.ConfigTools [password]

@@ -46,7 +46,9 @@ std::optional<GenerateReport> KeyToolRun::start(const QString& jarPath, const QS
     if (!commandLineCarries(jarPath))
         return refused(GenerateStatus::ArgumentNotCarried, QStringLiteral("jar 路径"));
 
-    m_launch = KeyToolLaunch{.jarPath = jarPath, .launcher = javaLauncher()};
+    const std::optional<FoundJava> java = javaToRun();
+    m_launch = KeyToolLaunch{
+        .jarPath = jarPath, .launcher = java ? java->launcher : QString(), .java = java};
     m_pressArchive = archiveFor(m_launch);
     const KeyToolCommand command = makeKeyToolCommand(
         jarPath, m_password, m_launch.launcher,
@@ -63,9 +65,16 @@ void KeyToolRun::stop()
     m_standardOutput.clear();
 }
 
-QString KeyToolRun::javaLauncher()
+void KeyToolRun::setJavaSearchRoots(const JavaSearchRoots& roots)
 {
-    return findJavaLauncher();
+    m_javaSearchRoots = roots;
+}
+
+std::optional<FoundJava> KeyToolRun::javaToRun() const
+{
+    // At the press, not at start-up: a Java installed meanwhile is found, and a window that is
+    // never used to generate never looks.
+    return findJava(m_javaSearchRoots ? *m_javaSearchRoots : JavaSearchRoots::ofThisSystem());
 }
 
 std::unique_ptr<ClassDataArchive> KeyToolRun::archiveFor(const KeyToolLaunch& launch)

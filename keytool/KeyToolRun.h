@@ -1,6 +1,7 @@
 #pragma once
 
 #include "GenerateReport.h"
+#include "JavaFinder.h"
 #include "KeyToolCommand.h"
 #include "MarkedLines.h"
 #include "RunOutcome.h"
@@ -19,7 +20,8 @@ class ClassDataArchive;
 struct KeyToolLaunch
 {
     QString jarPath;
-    QString launcher; // the Java launcher; empty when none was found
+    QString launcher;              // the Java launcher; empty when none was found
+    std::optional<FoundJava> java; // where it was found, and which Java it is
     // The password is on the tool's command line, which other local users can read (Java 8 on
     // Unix).
     bool passwordVisibleToOthers = false;
@@ -54,6 +56,9 @@ public:
     // What the latest press that passed its checks was started with.
     const KeyToolLaunch& launch() const { return m_launch; }
 
+    // Where a press looks for Java instead of this system's places (a test's made-up ones).
+    void setJavaSearchRoots(const JavaSearchRoots& roots);
+
 signals:
     // A piece of the tool's standard output, as it arrives.
     void output(const QString& piece);
@@ -65,8 +70,8 @@ signals:
     void ended(const RunVerdict& verdict, const QString& errorOutput);
 
 private:
-    // The Java launcher a run starts: the one place that decides it.
-    static QString javaLauncher();
+    // The Java a run starts: the one place that decides it.
+    std::optional<FoundJava> javaToRun() const;
     static std::unique_ptr<ClassDataArchive> archiveFor(const KeyToolLaunch& launch);
     // Starts the child for the command; its output and end come back to this object.
     void startChild(const KeyToolCommand& command);
@@ -74,6 +79,7 @@ private:
     void writeArchive();
 
     KeyToolLaunch m_launch;
+    std::optional<JavaSearchRoots> m_javaSearchRoots;
     // The password the running tool was given, whatever the caller holds by now.
     QString m_password;
     // What the tool wrote on standard output, as far as values can be read from it.

@@ -1,5 +1,6 @@
 #include "ConfigPage.h"
 #include "PlainMessage.h"
+#include "ToolOutput.h"
 #include "Unit1.h"
 
 #include "ClipboardSecret.h"
@@ -476,7 +477,8 @@ void TestCommands::exitDuringARunLeavesNoChild()
     qputenv("KESTRUNE_DOUBLE_MODE", "forever");
     m_form->LabeledEdit_FielDir->setText(QStringLiteral(KEYTOOL_DOUBLE_JAR));
     m_form->Button4->click();
-    QTRY_COMPARE_WITH_TIMEOUT(m_form->Memo1->toPlainText(), QStringLiteral("started\n"), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(toolOutputIn(m_form->Memo1->toPlainText()),
+                              QStringLiteral("started\n"), 20000);
     qunsetenv("KESTRUNE_DOUBLE_MODE");
     QProcess* child = m_form->findChild<QProcess*>();
     QVERIFY(child);

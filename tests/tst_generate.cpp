@@ -1,6 +1,9 @@
 #include "CapturedRun.h"
 #include "ConfigPage.h"
+#include "JavaFinder.h"
+#include "KeyToolRun.h"
 #include "PlainMessage.h"
+#include "ToolOutput.h"
 #include "Unit1.h"
 #include "style/StyleColours.h"
 
@@ -13,8 +16,10 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -53,6 +58,10 @@ private slots:
     void unmarkedOutputKeepsFields();
     void emptyPathStopsBeforeAnything();
     void missingJavaSaysSo();
+#ifdef Q_OS_UNIX // the stand-in launchers are shell scripts
+    void javaFoundOffThePathNamesItsHome_data();
+    void javaFoundOffThePathNamesItsHome();
+#endif
     void pressDuringRunStartsAfresh();
     void outputGoesToTheEndWhateverTheCursor();
     void closingTheWindowStopsTheTool();
@@ -65,6 +74,11 @@ private:
     // Presses Generate with the given mode of the double and waits until it is dealt with.
     GenerateReport generate(const QByteArray& mode, int timeout = 30000);
     QString java(const QStringList& arguments);
+    // The pane after its first line, which names the Java that ran.
+    QString toolOutput() const
+    {
+        return toolOutputIn(m_form->Memo1->toPlainText());
+    }
 
     std::unique_ptr<TForm1> m_form;
     QStringList m_messages;
@@ -121,9 +135,8 @@ void TestGenerate::fillsGenuineValues()
     const QString publicKey = m_form->LabeledEdit2->text();
     const QString encrypted = m_form->LabeledEdit3->text();
     QVERIFY(privateKey.size() > 300);
-    QCOMPARE(m_form->Memo1->toPlainText(),
-             QStringLiteral("privateKey:%1\npublicKey:%2\npassword:%3\n")
-                 .arg(privateKey, publicKey, encrypted));
+    QCOMPARE(toolOutput(), QStringLiteral("privateKey:%1\npublicKey:%2\npassword:%3\n")
+                               .arg(privateKey, publicKey, encrypted));
     // The values are the real pair and cipher: decrypting gives back the password.
     QCOMPARE(java({"-cp", KEYTOOL_CHECK_JAR, "KeyToolCheck", publicKey, encrypted, privateKey}),
              QString::fromLatin1(QByteArray("s3cret!").toHex()));
@@ -232,12 +245,12 @@ void TestGenerate::passwordTooLongKeepsItsErrorInView()
     QCOMPARE(report.status, GenerateStatus::PasswordTooLong);
     QVERIFY(statusText(report).contains(QLatin1String("53")));
 
-    const QString text = m_form->Memo1->toPlainText();
+    const QString text = toolOutput();
     QVERIFY2(text.startsWith(QLatin1String("privateKey:")), qPrintable(text));
     const QTextBlock top = m_form->Memo1->cursorForPosition(QPoint(2, 2)).block();
     QVERIFY2(top.text().contains(QLatin1String("IllegalBlockSizeException")),
              qPrintable(top.text()));
-    const QTextBlock output = m_form->Memo1->document()->firstBlock();
+    const QTextBlock output = m_form->Memo1->document()->findBlockByNumber(1); // after the Java
     QCOMPARE_NE(top.begin().fragment().charFormat().foreground().color(),
                 output.begin().fragment().charFormat().foreground().color());
     QCOMPARE(top.begin().fragment().charFormat().foreground().color(),
@@ -353,10 +366,9 @@ void TestGenerate::errorsShowAfterOutputAndAreNotScanned()
     QCOMPARE(m_form->LabeledEdit1->text(), QStringLiteral("keep"));
     QCOMPARE(m_form->LabeledEdit2->text(), QString());
     QCOMPARE(m_form->LabeledEdit3->text(), QString());
-    QCOMPARE(m_form->Memo1->toPlainText(),
-             QStringLiteral("plain output without values\nprivateKey:FROM_STDERR\n"
-                            "publicKey:FROM_STDERR\npassword:FROM_STDERR\n"
-                            "Error: something went wrong\n"));
+    QCOMPARE(toolOutput(), QStringLiteral("plain output without values\nprivateKey:FROM_STDERR\n"
+                                          "publicKey:FROM_STDERR\npassword:FROM_STDERR\n"
+                                          "Error: something went wrong\n"));
 
     // A jar without the key tool: the launcher's own complaint reaches the pane and the status.
     m_form->LabeledEdit_FielDir->setText(QStringLiteral(KEYTOOL_CHECK_JAR));
@@ -379,7 +391,7 @@ void TestGenerate::unmarkedOutputKeepsFields()
     const GenerateReport report = generate("nomarkers");
     QCOMPARE(report.status, GenerateStatus::ValueMissing);
     QCOMPARE(report.missing, (QStringList{"privateKey:", "publicKey:", "password:"}));
-    QCOMPARE(m_form->Memo1->toPlainText(), QStringLiteral("hello from the double\nsecond line\n"));
+    QCOMPARE(toolOutput(), QStringLiteral("hello from the double\nsecond line\n"));
     QCOMPARE(m_form->LabeledEdit1->text(), QStringLiteral("a"));
     QCOMPARE(m_form->LabeledEdit2->text(), QStringLiteral("b"));
     QCOMPARE(m_form->LabeledEdit3->text(), QStringLiteral("c"));
@@ -397,26 +409,117 @@ void TestGenerate::emptyPathStopsBeforeAnything()
 
 void TestGenerate::missingJavaSaysSo()
 {
-    QTemporaryDir emptyFolder;
-    const QByteArray savedPath = qgetenv("PATH");
-    qputenv("PATH", emptyFolder.path().toLocal8Bit());
+    // Nowhere the finder looks holds a Java.
+    QTemporaryDir nowhere;
+    QVERIFY(nowhere.isValid());
+    JavaSearchRoots roots;
+    roots.pathEntries = {nowhere.path()};
+    roots.javaHomes = {nowhere.path()};
+    roots.userHome = nowhere.path();
+    roots.systemFolders = {nowhere.path()};
+    m_form->findChild<KeyToolRun*>()->setJavaSearchRoots(roots);
     m_form->Memo1->setPlainText(QStringLiteral("earlier output"));
     m_form->LabeledEdit1->setText(QStringLiteral("keep"));
     const GenerateReport report = generate("normal");
-    qputenv("PATH", savedPath);
 
     QCOMPARE(report.status, GenerateStatus::JavaNotFound);
     QCOMPARE(m_messages, QStringList{QStringLiteral("can not create process")});
     QCOMPARE(m_form->Memo1->toPlainText(), QString());
     QCOMPARE(m_form->LabeledEdit1->text(), QStringLiteral("keep"));
+    // Where it looked, and what would help.
+    const QString status = m_form->StatusBar1->currentMessage();
+    for (const char* words : {"PATH", "JAVA_HOME", ".jdks", ".sdkman", "/usr/lib/jvm",
+                              "sudo apt install default-jre-headless"})
+        QVERIFY2(status.contains(QLatin1String(words)), qPrintable(status));
 }
+
+#ifdef Q_OS_UNIX
+void TestGenerate::javaFoundOffThePathNamesItsHome_data()
+{
+    QTest::addColumn<QString>("place");
+    QTest::newRow("IntelliJ IDEA's JDK") << ".jdks/standin-17";
+    QTest::newRow("SDKMAN's default, a link to one of its versions")
+        << ".sdkman/candidates/java/current";
+    QTest::newRow("JAVA_HOME") << "JAVA_HOME";
+}
+
+// Started from a desktop menu, PATH holds no java; the Java the user has is found where the
+// tools that installed it keep it, runs the tool, and the pane names it.
+void TestGenerate::javaFoundOffThePathNamesItsHome()
+{
+    QFETCH(QString, place);
+    const QString realJava = QStandardPaths::findExecutable(QStringLiteral("java"));
+    const JavaRelease realRelease = javaRelease(realJava);
+    QVERIFY2(realRelease.feature >= 9, qPrintable(realJava));
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    const QString userHome = root.filePath(QStringLiteral("home"));
+    const QString noJava = root.filePath(QStringLiteral("bin"));
+    QVERIFY(QDir().mkpath(noJava));
+
+    // A stand-in Java home: its launcher hands everything to the real one, and its release
+    // file tells which Java it is.
+    const bool viaSdkman = place.endsWith(QLatin1String("/current"));
+    const bool viaJavaHome = place == QLatin1String("JAVA_HOME");
+    const QString home =
+        viaJavaHome ? root.filePath(QStringLiteral("jdk")) : userHome + '/' + place;
+    const QString installed =
+        viaSdkman ? userHome + QStringLiteral("/.sdkman/candidates/java/17-standin") : home;
+    QVERIFY(QDir().mkpath(installed + QStringLiteral("/bin")));
+    if (viaSdkman)
+        QVERIFY(QFile::link(installed, home));
+    QFile launcher(installed + QStringLiteral("/bin/java"));
+    QVERIFY(launcher.open(QIODevice::WriteOnly));
+    launcher.write("#!/bin/sh\nexec '" + QFile::encodeName(realJava) + "' \"$@\"\n");
+    launcher.close();
+    QVERIFY(launcher.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QFile release(installed + QStringLiteral("/release"));
+    QVERIFY(release.open(QIODevice::WriteOnly));
+    release.write("IMPLEMENTOR=\"Stand-in Vendor\"\nJAVA_VERSION=\"" +
+                  realRelease.version.toUtf8() + "\"\n");
+    release.close();
+
+    const QList<QByteArray> variables{"PATH", "HOME", "JAVA_HOME", "JDK_HOME"};
+    QList<QByteArray> saved;
+    for (const QByteArray& name : variables)
+        saved.append(qgetenv(name.constData()));
+    const auto putBack = [&] {
+        for (qsizetype i = 0; i < variables.size(); ++i) {
+            if (saved[i].isNull())
+                qunsetenv(variables[i].constData());
+            else
+                qputenv(variables[i].constData(), saved[i]);
+        }
+    };
+    const auto restore = qScopeGuard(putBack);
+    qputenv("PATH", QFile::encodeName(noJava));
+    qputenv("HOME", QFile::encodeName(userHome));
+    qunsetenv("JDK_HOME");
+    if (viaJavaHome)
+        qputenv("JAVA_HOME", QFile::encodeName(home));
+    else
+        qunsetenv("JAVA_HOME");
+
+    m_form->LabeledEdit_pass->setText(QStringLiteral("s3cret!"));
+    QCOMPARE(generate("normal").status, GenerateStatus::Verified);
+    putBack(); // the check runs the java on PATH
+    QCOMPARE(java({"-cp", KEYTOOL_CHECK_JAR, "KeyToolCheck", m_form->LabeledEdit2->text(),
+                   m_form->LabeledEdit3->text(), m_form->LabeledEdit1->text()}),
+             QString::fromLatin1(QByteArray("s3cret!").toHex()));
+    // The home as it was found, SDKMAN's link not followed; the values read past that line.
+    const QString pane = m_form->Memo1->toPlainText();
+    QCOMPARE(pane.section(QLatin1Char('\n'), 0, 0),
+             QStringLiteral("Java %1（Stand-in Vendor）%2").arg(realRelease.version, home));
+    QVERIFY2(toolOutput().startsWith(QLatin1String("privateKey:")), qPrintable(pane));
+}
+#endif
 
 void TestGenerate::pressDuringRunStartsAfresh()
 {
     qputenv("KESTRUNE_DOUBLE_MODE", "forever");
     QSignalSpy done(m_form.get(), &TForm1::generateDone);
     m_form->Button4->click();
-    QTRY_COMPARE_WITH_TIMEOUT(m_form->Memo1->toPlainText(), QStringLiteral("started\n"), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(toolOutput(), QStringLiteral("started\n"), 20000);
     QVERIFY(m_form->isGenerating());
     // Busy, yet usable: the window shows it, the fields keep their text cursor.
     QCOMPARE(m_form->cursor().shape(), Qt::BusyCursor);
@@ -437,19 +540,20 @@ void TestGenerate::outputGoesToTheEndWhateverTheCursor()
 {
     qputenv("KESTRUNE_DOUBLE_MODE", "split");
     m_form->Button4->click();
-    QTRY_VERIFY_WITH_TIMEOUT(m_form->Memo1->toPlainText().startsWith(QStringLiteral("privateKey:")),
-                             20000);
+    QTRY_VERIFY_WITH_TIMEOUT(toolOutput().startsWith(QStringLiteral("privateKey:")), 20000);
 
-    // The user puts the cursor at the start and selects a word while output still arrives.
+    // The user puts the cursor at the start of the output and selects a word while more of it
+    // still arrives.
+    const int start = m_form->Memo1->document()->findBlockByNumber(1).position();
     QTextCursor cursor = m_form->Memo1->textCursor();
-    cursor.setPosition(0);
-    cursor.setPosition(7, QTextCursor::KeepAnchor);
+    cursor.setPosition(start);
+    cursor.setPosition(start + 7, QTextCursor::KeepAnchor);
     m_form->Memo1->setTextCursor(cursor);
 
     QSignalSpy done(m_form.get(), &TForm1::generateDone);
     QVERIFY(done.wait(20000));
     QCOMPARE(done.first().first().value<GenerateReport>().status, GenerateStatus::Verified);
-    QVERIFY(m_form->Memo1->toPlainText().startsWith(QStringLiteral("privateKey:MIIB")));
+    QVERIFY(toolOutput().startsWith(QStringLiteral("privateKey:MIIB")));
     QCOMPARE(m_form->Memo1->textCursor().selectedText(), QStringLiteral("private"));
     // The tool's output is not the user's edit: there is nothing to undo.
     QVERIFY(!m_form->Memo1->document()->isUndoAvailable());
@@ -459,7 +563,7 @@ void TestGenerate::closingTheWindowStopsTheTool()
 {
     qputenv("KESTRUNE_DOUBLE_MODE", "forever");
     m_form->Button4->click();
-    QTRY_COMPARE_WITH_TIMEOUT(m_form->Memo1->toPlainText(), QStringLiteral("started\n"), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(toolOutput(), QStringLiteral("started\n"), 20000);
     QProcess* child = m_form->findChild<QProcess*>();
     QVERIFY(child);
     const qint64 pid = child->processId();

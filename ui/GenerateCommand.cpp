@@ -1,5 +1,6 @@
 #include "GenerateCommand.h"
 
+#include "JavaUsedLine.h"
 #include "KeyToolRun.h"
 #include "PaneOutput.h"
 #include "style/StyleColours.h"
@@ -74,6 +75,11 @@ void GenerateCommand::start()
             m_showMessage(pathSeparatorMessage());
         return;
     }
+    // Which Java runs the tool matters (Java 8 shows the password to other users): the pane
+    // says so ahead of the tool's output, which arrives from the event loop and alone is read
+    // for values.
+    if (const std::optional<FoundJava>& java = m_run->launch().java)
+        m_output->appendNow(javaUsedLine(*java) + QLatin1Char('\n'));
     m_runTime.start();
     m_clock.start();
     emit statusChanged(runningStatusText(0));

@@ -1,4 +1,5 @@
 #include "ProgramWindows.h"
+#include "ToolOutput.h"
 #include "XSession.h"
 
 #include <QDeadlineTimer>
@@ -324,11 +325,12 @@ void TestEndToEnd::typedPathWithSpacesGivesGenuineValues()
         QCOMPARE(*held, values.encryptedPassword);
     }
 
-    // The pane shows the tool's output as it came.
+    // The pane shows the tool's output as it came, after the line naming the Java.
     const std::optional<QByteArray> pane = copyAll(Pane);
     QVERIFY2(pane, qPrintable(m_error));
-    QCOMPARE(*pane, "privateKey:" + values.privateKey + "\npublicKey:" + values.publicKey +
-                        "\npassword:" + values.encryptedPassword + "\n");
+    QCOMPARE(toolOutputIn(QString::fromUtf8(*pane)).toUtf8(),
+             "privateKey:" + values.privateKey + "\npublicKey:" + values.publicKey +
+                 "\npassword:" + values.encryptedPassword + "\n");
 
     QVERIFY2(exitWithButton(), qPrintable(m_error));
 }

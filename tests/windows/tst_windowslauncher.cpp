@@ -1,5 +1,6 @@
 #include "KeyToolCommand.h"
 #include "PlainMessage.h"
+#include "ToolOutput.h"
 #include "Unit1.h"
 
 #include <QDir>
@@ -8,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -252,8 +254,20 @@ void TestWindowsLauncher::javaIsTakenFromThePathOnly()
         m_planted.append(planted);
     }
     QTemporaryDir noJava;
-    if (!onPath)
+    const QByteArray javaHome = qgetenv("JAVA_HOME");
+    const QByteArray jdkHome = qgetenv("JDK_HOME");
+    const auto putBack = qScopeGuard([&] {
+        if (!javaHome.isNull())
+            qputenv("JAVA_HOME", javaHome);
+        if (!jdkHome.isNull())
+            qputenv("JDK_HOME", jdkHome);
+    });
+    if (!onPath) {
         qputenv("PATH", QDir::toNativeSeparators(noJava.path()).toUtf8());
+        // Nor anywhere else the finder looks: the test's Wine prefix has no Java installed.
+        qunsetenv("JAVA_HOME");
+        qunsetenv("JDK_HOME");
+    }
 
     const GenerateReport report = generate(QStringLiteral("123456"));
     const std::optional<StandinRecord> record = readRecord(recordPath());
@@ -301,7 +315,7 @@ void TestWindowsLauncher::outputIsLiveAndErrorsComeAfter()
     m_form->Button4->click();
 
     // The first line shows while the tool still runs (it waits for the go file).
-    QTRY_COMPARE_WITH_TIMEOUT(m_form->Memo1->toPlainText(),
+    QTRY_COMPARE_WITH_TIMEOUT(toolOutputIn(m_form->Memo1->toPlainText()),
                               QStringLiteral("privateKey:LIVE-PRIVATE\n"), 10000);
     QVERIFY(m_form->isGenerating());
     QVERIFY(done.isEmpty());
@@ -312,7 +326,7 @@ void TestWindowsLauncher::outputIsLiveAndErrorsComeAfter()
     QVERIFY(done.wait(10000));
     QCOMPARE(done.first().first().value<GenerateReport>().status,
              GenerateStatus::VerificationFailed);
-    QCOMPARE(m_form->Memo1->toPlainText(),
+    QCOMPARE(toolOutputIn(m_form->Memo1->toPlainText()),
              QStringLiteral("privateKey:LIVE-PRIVATE\npublicKey:LIVE-PUBLIC\n"
                             "password:LIVE-PASSWORD\na warning after the values\n"));
     QFile::remove(go);
@@ -332,7 +346,8 @@ void TestWindowsLauncher::startForever()
     qputenv("KESTRUNE_STANDIN_MODE", "forever");
     QFile::remove(recordPath());
     m_form->Button4->click();
-    QTRY_COMPARE_WITH_TIMEOUT(m_form->Memo1->toPlainText(), QStringLiteral("started\n"), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(toolOutputIn(m_form->Memo1->toPlainText()),
+                              QStringLiteral("started\n"), 10000);
 }
 
 void TestWindowsLauncher::everyWayOutEndsTheChild()
@@ -354,7 +369,8 @@ void TestWindowsLauncher::everyWayOutEndsTheChild()
     QVERIFY2(processEnds(record->pid, 5000), "the key tool kept running");
     if (way == QLatin1String("press")) {
         // The second press started a run of its own, which the window's end stops.
-        QTRY_COMPARE_WITH_TIMEOUT(m_form->Memo1->toPlainText(), QStringLiteral("started\n"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(toolOutputIn(m_form->Memo1->toPlainText()),
+                                  QStringLiteral("started\n"), 10000);
         QVERIFY(m_form->isGenerating());
     }
 }

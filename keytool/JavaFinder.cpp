@@ -1,0 +1,186 @@
+#include "JavaFinder.h"
+
+#include "KeyToolCommand.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
+#include <QStandardPaths>
+
+#include <algorithm>
+
+#ifdef Q_OS_WIN
+#include "JavaRegistryHomes.h"
+#endif
+
+namespace {
+
+QString launcherOf(const QString& home)
+{
+    return QDir(home).filePath(QStringLiteral("bin/") + javaLauncherName());
+}
+
+bool canRun(const QString& launcher)
+{
+    const QFileInfo info(launcher);
+    return info.isFile() && info.isExecutable();
+}
+
+// The subfolders of a folder of Java homes, by name; nothing when it is missing or cannot be
+// read. A macOS bundle keeps its home in Contents/Home.
+QStringList homesIn(const QString& folder)
+{
+    QStringList homes;
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+        const QString home = dir.filePath(name);
+        const QString bundleHome = home + QStringLiteral("/Contents/Home");
+        homes.append(!canRun(launcherOf(home)) && canRun(launcherOf(bundleHome)) ? bundleHome
+                                                                                 : home);
+    }
+    return homes;
+}
+
+// Where the user's tools put the JDKs they download.
+QStringList userHomes(const QString& userHome)
+{
+    if (userHome.isEmpty())
+        return {};
+    const QDir home(userHome);
+    QStringList homes;
+#ifndef Q_OS_WIN
+    // SDKMAN's default first, so that it wins over the same release elsewhere.
+    const QString sdkman = home.filePath(QStringLiteral(".sdkman/candidates/java"));
+    homes.append(sdkman + QStringLiteral("/current"));
+    homes += homesIn(sdkman);
+#endif
+    homes += homesIn(home.filePath(QStringLiteral(".jdks")));        // IntelliJ IDEA
+    homes += homesIn(home.filePath(QStringLiteral(".gradle/jdks"))); // Gradle's toolchains
+#ifndef Q_OS_WIN
+    homes += homesIn(home.filePath(QStringLiteral(".asdf/installs/java")));
+#endif
+#ifdef Q_OS_MACOS
+    homes += homesIn(home.filePath(QStringLiteral("Library/Java/JavaVirtualMachines")));
+#endif
+    return homes;
+}
+
+QStringList systemHomes(const JavaSearchRoots& roots)
+{
+    QStringList homes;
+    for (const QString& folder : roots.systemFolders)
+        homes += homesIn(folder);
+#ifdef Q_OS_WIN
+    homes += registryJavaHomes(roots.registryRoots);
+#endif
+    return homes;
+}
+
+// 17.0.21 -> {17, 0, 21}; 1.8.0_402 -> {8, 0, 402}.
+QList<int> versionNumbers(const QString& version)
+{
+    static const QRegularExpression separators(QStringLiteral(R"(\D+)"));
+    QList<int> numbers;
+    for (const QString& part : version.split(separators, Qt::SkipEmptyParts))
+        numbers.append(part.toInt());
+    if (numbers.size() > 1 && numbers.first() == 1)
+        numbers.removeFirst();
+    return numbers;
+}
+
+// One place's homes that have a launcher and a release file, newest first; a tie keeps the
+// order in which they were listed.
+QList<FoundJava> releasedHomes(const QStringList& homes, JavaPlace place)
+{
+    QList<FoundJava> found;
+    for (const QString& listed : homes) {
+        const QString home = QDir::cleanPath(QDir::fromNativeSeparators(listed));
+        if (home.isEmpty() || !QDir::isAbsolutePath(home))
+            continue;
+        const QString launcher = launcherOf(home);
+        if (!canRun(launcher))
+            continue;
+        const JavaRelease release = javaRelease(launcher);
+        if (release.feature == 0)
+            continue;
+        found.append({launcher, home, release, place});
+    }
+    std::stable_sort(found.begin(), found.end(), [](const FoundJava& a, const FoundJava& b) {
+        return versionNumbers(a.release.version) > versionNumbers(b.release.version);
+    });
+    return found;
+}
+
+QList<FoundJava> foundIn(JavaPlace place, const JavaSearchRoots& roots)
+{
+    switch (place) {
+    case JavaPlace::Path: {
+        const QString launcher = javaLauncherOnPath(roots.pathEntries);
+        if (launcher.isEmpty())
+            return {};
+        const JavaRelease release = javaRelease(launcher);
+        return {{launcher, release.home, release, place}};
+    }
+    case JavaPlace::JavaHome: {
+        // Set by the user on purpose: a launcher is enough, whatever its release file says.
+        QList<FoundJava> found;
+        for (const QString& value : roots.javaHomes) {
+            const QString home = QDir::cleanPath(QDir::fromNativeSeparators(value));
+            const QString launcher = launcherOf(home);
+            if (!home.isEmpty() && QDir::isAbsolutePath(home) && canRun(launcher))
+                found.append({launcher, home, javaRelease(launcher), place});
+        }
+        return found;
+    }
+    case JavaPlace::User:
+        return releasedHomes(userHomes(roots.userHome), place);
+    case JavaPlace::System:
+        return releasedHomes(systemHomes(roots), place);
+    }
+    return {};
+}
+
+constexpr JavaPlace Places[] = {JavaPlace::Path, JavaPlace::JavaHome, JavaPlace::User,
+                                JavaPlace::System};
+
+} // namespace
+
+QString javaLauncherOnPath(const QStringList& pathEntries)
+{
+    // Relative or empty entries would resolve against the current folder.
+    QStringList absoluteEntries;
+    for (const QString& entry : pathEntries) {
+        if (!entry.isEmpty() && QDir::isAbsolutePath(entry))
+            absoluteEntries.append(entry);
+    }
+    if (absoluteEntries.isEmpty())
+        return {};
+    return QStandardPaths::findExecutable(javaLauncherName(), absoluteEntries);
+}
+
+QList<FoundJava> findJavas(const JavaSearchRoots& roots)
+{
+    QList<FoundJava> all;
+    QSet<QString> launchers; // resolved, so that a home reached twice through links counts once
+    for (const JavaPlace place : Places) {
+        for (FoundJava& java : foundIn(place, roots)) {
+            const QString resolved = QFileInfo(java.launcher).canonicalFilePath();
+            if (!launchers.contains(resolved)) {
+                launchers.insert(resolved);
+                all.append(std::move(java));
+            }
+        }
+    }
+    return all;
+}
+
+std::optional<FoundJava> findJava(const JavaSearchRoots& roots)
+{
+    for (const JavaPlace place : Places) {
+        const QList<FoundJava> found = foundIn(place, roots);
+        if (!found.isEmpty())
+            return found.first();
+    }
+    return std::nullopt;
+}
