@@ -1,31 +1,12 @@
 #include "GenerateReport.h"
 
+#include "JavaPlaces.h"
 #include "KeyToolErrors.h"
 #include "NonAsciiPasswordAdvice.h"
 
 #include <QDir>
 
 namespace {
-
-// Where the search looked (JavaSearchRoots::ofThisSystem()), and what to install.
-QString javaNotFoundText()
-{
-#if defined(Q_OS_WIN)
-    return QStringLiteral("未找到 Java：已查找 PATH、JAVA_HOME、用户的 JDK 文件夹（.jdks、"
-                          ".gradle\\jdks）和系统的 Java（注册表、Program Files）。"
-                          "请安装 Java 8 或更高版本的运行时，推荐 17");
-#elif defined(Q_OS_MACOS)
-    return QStringLiteral("未找到 Java：已查找 PATH、JAVA_HOME、用户的 JDK 文件夹（~/.sdkman、"
-                          "~/.jdks、~/.gradle/jdks、~/Library/Java）和系统的 Java 文件夹"
-                          "（/Library/Java/JavaVirtualMachines）。"
-                          "请安装 Java 8 或更高版本的运行时，推荐 17");
-#else
-    return QStringLiteral("未找到 Java：已查找 PATH、JAVA_HOME、用户的 JDK 文件夹（~/.sdkman、"
-                          "~/.jdks、~/.gradle/jdks、~/.asdf）和系统的 Java 文件夹（/usr/lib/jvm、"
-                          "/usr/java、/opt/java）。请安装 Java：sudo apt install "
-                          "default-jre-headless");
-#endif
-}
 
 QString checkText(KeySetCheck check)
 {

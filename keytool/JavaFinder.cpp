@@ -1,5 +1,6 @@
 #include "JavaFinder.h"
 
+#include "JavaPlaces.h"
 #include "KeyToolCommand.h"
 
 #include <QDir>
@@ -9,10 +10,6 @@
 #include <QStandardPaths>
 
 #include <algorithm>
-
-#ifdef Q_OS_WIN
-#include "JavaRegistryHomes.h"
-#endif
 
 namespace {
 
@@ -27,53 +24,12 @@ bool canRun(const QString& launcher)
     return info.isFile() && info.isExecutable();
 }
 
-// The subfolders of a folder of Java homes, by name; nothing when it is missing or cannot be
-// read. A macOS bundle keeps its home in Contents/Home.
-QStringList homesIn(const QString& folder)
-{
-    QStringList homes;
-    const QDir dir(folder);
-    for (const QString& name : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
-        const QString home = dir.filePath(name);
-        const QString bundleHome = home + QStringLiteral("/Contents/Home");
-        homes.append(!canRun(launcherOf(home)) && canRun(launcherOf(bundleHome)) ? bundleHome
-                                                                                 : home);
-    }
-    return homes;
-}
-
-// Where the user's tools put the JDKs they download.
-QStringList userHomes(const QString& userHome)
-{
-    if (userHome.isEmpty())
-        return {};
-    const QDir home(userHome);
-    QStringList homes;
-#ifndef Q_OS_WIN
-    // SDKMAN's default first, so that it wins over the same release elsewhere.
-    const QString sdkman = home.filePath(QStringLiteral(".sdkman/candidates/java"));
-    homes.append(sdkman + QStringLiteral("/current"));
-    homes += homesIn(sdkman);
-#endif
-    homes += homesIn(home.filePath(QStringLiteral(".jdks")));        // IntelliJ IDEA
-    homes += homesIn(home.filePath(QStringLiteral(".gradle/jdks"))); // Gradle's toolchains
-#ifndef Q_OS_WIN
-    homes += homesIn(home.filePath(QStringLiteral(".asdf/installs/java")));
-#endif
-#ifdef Q_OS_MACOS
-    homes += homesIn(home.filePath(QStringLiteral("Library/Java/JavaVirtualMachines")));
-#endif
-    return homes;
-}
-
 QStringList systemHomes(const JavaSearchRoots& roots)
 {
     QStringList homes;
     for (const QString& folder : roots.systemFolders)
-        homes += homesIn(folder);
-#ifdef Q_OS_WIN
-    homes += registryJavaHomes(roots.registryRoots);
-#endif
+        homes += javaHomesIn(folder);
+    homes += recordedJavaHomes(roots.registryRoots);
     return homes;
 }
 
@@ -134,7 +90,7 @@ QList<FoundJava> foundIn(JavaPlace place, const JavaSearchRoots& roots)
         return found;
     }
     case JavaPlace::User:
-        return releasedHomes(userHomes(roots.userHome), place);
+        return releasedHomes(userJavaHomes(roots.userHome), place);
     case JavaPlace::System:
         return releasedHomes(systemHomes(roots), place);
     }
@@ -145,6 +101,19 @@ constexpr JavaPlace Places[] = {JavaPlace::Path, JavaPlace::JavaHome, JavaPlace:
                                 JavaPlace::System};
 
 } // namespace
+
+QStringList javaHomesIn(const QString& folder)
+{
+    QStringList homes;
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+        const QString home = dir.filePath(name);
+        const QString bundleHome = home + QStringLiteral("/Contents/Home");
+        homes.append(!canRun(launcherOf(home)) && canRun(launcherOf(bundleHome)) ? bundleHome
+                                                                                 : home);
+    }
+    return homes;
+}
 
 QString javaLauncherOnPath(const QStringList& pathEntries)
 {

@@ -1,4 +1,5 @@
 #include "JavaFinder.h"
+#include "JavaPlaces.h"
 
 #include <QDir>
 
@@ -12,12 +13,6 @@ JavaSearchRoots JavaSearchRoots::ofThisSystem()
             roots.javaHomes.append(home);
     }
     roots.userHome = QDir::homePath();
-#ifdef Q_OS_MACOS
-    roots.systemFolders = {QStringLiteral("/Library/Java/JavaVirtualMachines")};
-#else
-    // Debian's packages, Oracle's RPMs, and where images and hand installs put a JDK.
-    roots.systemFolders = {QStringLiteral("/usr/lib/jvm"), QStringLiteral("/usr/java"),
-                           QStringLiteral("/opt/java")};
-#endif
+    roots.systemFolders = systemJavaFolders();
     return roots;
 }

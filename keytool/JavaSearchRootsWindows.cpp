@@ -1,4 +1,5 @@
 #include "JavaFinder.h"
+#include "JavaPlaces.h"
 
 #include <QDir>
 
@@ -12,19 +13,7 @@ JavaSearchRoots JavaSearchRoots::ofThisSystem()
             roots.javaHomes.append(home);
     }
     roots.userHome = QDir::homePath(); // %USERPROFILE%
-    // The vendors' installers' folders, in Program Files and, for 32-bit Java, its (x86) twin.
-    const char* const vendors[] = {"Java", "Eclipse Adoptium", "Microsoft",
-                                   "Zulu", "Amazon Corretto",  "BellSoft"};
-    for (const char* variable : {"ProgramW6432", "ProgramFiles", "ProgramFiles(x86)"}) {
-        const QString programFiles = QDir::fromNativeSeparators(qEnvironmentVariable(variable));
-        if (programFiles.isEmpty())
-            continue;
-        for (const char* vendor : vendors) {
-            const QString folder = programFiles + QLatin1Char('/') + QLatin1String(vendor);
-            if (!roots.systemFolders.contains(folder, Qt::CaseInsensitive))
-                roots.systemFolders.append(folder);
-        }
-    }
+    roots.systemFolders = systemJavaFolders();
     roots.registryRoots = {QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE"),
                            QStringLiteral("HKEY_CURRENT_USER\\Software")};
     return roots;

@@ -6,15 +6,6 @@
 #include <QDir>
 #include <QFileInfo>
 
-QString javaLauncherName()
-{
-#ifdef Q_OS_WIN
-    return QStringLiteral("java.exe");
-#else
-    return QStringLiteral("java");
-#endif
-}
-
 QString findJavaLauncher()
 {
     return javaLauncherOnPath(JavaSearchRoots::ofThisSystem().pathEntries);

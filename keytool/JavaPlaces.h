@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Where Java is usually installed on this platform, and what to tell the user when the search
+// found none. One body per platform: JavaPlacesLinux.cpp (also other Unix systems),
+// JavaPlacesMacOS.cpp, JavaPlacesWindows.cpp.
+
+// The system's folders of Java homes, in the order they are tried.
+QStringList systemJavaFolders();
+// The Java homes that the user's own tools put under their home folder, in the order they are
+// tried.
+QStringList userJavaHomes(const QString& userHome);
+// The Java homes the installers recorded in the registry under these roots; none off Windows.
+QStringList recordedJavaHomes(const QStringList& registryRoots);
+// The status text when no Java was found: where the search looked and what to install.
+QString javaNotFoundText();
+
+// The subfolders of a folder of Java homes, by name; nothing when it is missing or cannot be
+// read. A macOS bundle keeps its home in Contents/Home.
+QStringList javaHomesIn(const QString& folder);
