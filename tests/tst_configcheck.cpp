@@ -1,6 +1,7 @@
 #include "ConfigFileRead.h"
 #include "ConfigFindings.h"
 #include "ConfigFormat.h"
+#include "JavaConfigReader.h"
 #include "JavaProperties.h"
 #include "PasswordEncryption.h"
 #include "PoolBuildSettings.h"
@@ -88,68 +89,6 @@ ConfigFormat targetFormat(PoolTarget target)
     return ConfigFormat::Properties;
 }
 
-// The entries java.util.Properties.load reads, last one of a key winning, through the JVM.
-std::optional<QMap<QString, QString>> loadWithJava(const QString& text, QString* error)
-{
-    QProcess java;
-    java.start(QStringLiteral("java"),
-               {QStringLiteral("-cp"),
-                QStringLiteral(CONFIG_FILE_CHECK_JAR) + QDir::listSeparator() +
-                    QStringLiteral(SNAKEYAML_JAR),
-                QStringLiteral("ConfigFileCheck"), QStringLiteral("properties")});
-    // Properties.load reads a stream as ISO-8859-1.
-    java.write(text.toLatin1());
-    java.closeWriteChannel();
-    if (!java.waitForFinished(30000) || java.exitCode() != 0) {
-        *error = QString::fromUtf8(java.readAllStandardError());
-        return std::nullopt;
-    }
-    QMap<QString, QString> entries;
-    for (const QByteArray& line : java.readAllStandardOutput().split('\n')) {
-        if (line.isEmpty())
-            continue;
-        const QList<QByteArray> fields = line.split('\t');
-        entries.insert(QString::fromUtf8(fields.value(0)),
-                       QString::fromUtf8(QByteArray::fromHex(fields.value(1))));
-    }
-    return entries;
-}
-
-// A YAML text as SnakeYAML reads it (duplicate keys refused): each setting's value, and
-// whether it is a string. Nothing when SnakeYAML refuses the text, with its complaint.
-struct JavaYaml
-{
-    bool read = false;
-    QString complaint;
-    QMap<QString, std::pair<QString, bool>> settings;
-};
-
-JavaYaml readYamlWithJava(const QString& text)
-{
-    QProcess java;
-    java.start(QStringLiteral("java"), {QStringLiteral("-cp"),
-                                        QStringLiteral(CONFIG_FILE_CHECK_JAR) +
-                                            QDir::listSeparator() + QStringLiteral(SNAKEYAML_JAR),
-                                        QStringLiteral("ConfigFileCheck"), QStringLiteral("yaml")});
-    java.write(text.toUtf8());
-    java.closeWriteChannel();
-    JavaYaml result;
-    if (!java.waitForFinished(30000) || java.exitCode() != 0) {
-        result.complaint = QString::fromUtf8(java.readAllStandardError());
-        return result;
-    }
-    result.read = true;
-    for (const QByteArray& line : java.readAllStandardOutput().split('\n')) {
-        if (line.isEmpty())
-            continue;
-        const QList<QByteArray> fields = line.split('\t');
-        result.settings.insert(
-            QString::fromUtf8(fields.value(0)),
-            {QString::fromUtf8(QByteArray::fromHex(fields.value(1))), fields.value(2) == "String"});
-    }
-    return result;
-}
-
 // The double's ciphers for the passwords, made with the JDK's Cipher as the pool makes them.
 QStringList runDoubleEncrypt(const QString& privateKey, const QStringList& passwords,
                              QString* error)
@@ -172,31 +111,6 @@ QStringList runDoubleEncrypt(const QString& privateKey, const QStringList& passw
     }
     return QString::fromLatin1(java.readAllStandardOutput())
         .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-}
-
-// The type SnakeYAML, as Spring Boot runs it, gives each setting of a YAML text: String,
-// Boolean, Integer, ..., through the JVM.
-std::optional<QMap<QString, QString>> yamlTypesWithJava(const QString& text, QString* error)
-{
-    QProcess java;
-    java.start(QStringLiteral("java"), {QStringLiteral("-cp"),
-                                        QStringLiteral(CONFIG_FILE_CHECK_JAR) +
-                                            QDir::listSeparator() + QStringLiteral(SNAKEYAML_JAR),
-                                        QStringLiteral("ConfigFileCheck"), QStringLiteral("yaml")});
-    java.write(text.toUtf8());
-    java.closeWriteChannel();
-    if (!java.waitForFinished(30000) || java.exitCode() != 0) {
-        *error = QString::fromUtf8(java.readAllStandardError());
-        return std::nullopt;
-    }
-    QMap<QString, QString> types;
-    for (const QByteArray& line : java.readAllStandardOutput().split('\n')) {
-        if (line.isEmpty())
-            continue;
-        const QList<QByteArray> fields = line.split('\t');
-        types.insert(QString::fromUtf8(fields.value(0)), QString::fromUtf8(fields.value(2)));
-    }
-    return types;
 }
 
 // The key set and encrypted password of the configurations in fixtures/check.
@@ -332,15 +246,18 @@ void TestConfigCheck::propertiesReadAsJavaReadsThem_data()
 void TestConfigCheck::propertiesReadAsJavaReadsThem()
 {
     QFETCH(QString, text);
-    QString error;
-    const std::optional<QMap<QString, QString>> java = loadWithJava(text, &error);
-    QVERIFY2(java, qPrintable(error));
+    // Properties.load reads a stream as ISO-8859-1; the last entry of a key wins.
+    const JavaConfigRead java = readConfigWithJava("properties", text.toLatin1());
+    QVERIFY2(java.read, qPrintable(java.complaint));
     const std::optional<PropertyEntries> ours = loadJavaProperties(text);
     QVERIFY(ours);
     QMap<QString, QString> read;
     for (const auto& [key, value] : *ours)
         read.insert(key, value);
-    QCOMPARE(read, *java);
+    QMap<QString, QString> expected;
+    for (auto it = java.settings.cbegin(); it != java.settings.cend(); ++it)
+        expected.insert(it.key(), it->value);
+    QCOMPARE(read, expected);
 }
 
 void TestConfigCheck::writtenConfigurationReadsBackExactly_data()
@@ -643,14 +560,16 @@ void TestConfigCheck::yamlScalarsTypedAsSnakeYamlTypesThem()
     QString text;
     for (qsizetype i = 0; i < scalars.size(); ++i)
         text += QStringLiteral("k%1: %2\n").arg(i).arg(scalars[i]);
-    const JavaYaml java = readYamlWithJava(text);
+    const JavaConfigRead java = readConfigWithJava("yaml", text.toUtf8());
     QVERIFY2(java.read, qPrintable(java.complaint));
     QString error;
     const std::optional<SettingEntries> ours = yamlEntries(text, &error);
     QVERIFY2(ours, qPrintable(error));
     QCOMPARE(ours->size(), scalars.size());
     for (const SettingEntry& entry : *ours) {
-        const auto [value, javaText] = java.settings.value(entry.key);
+        const JavaSetting setting = java.settings.value(entry.key);
+        const QString value = setting.value;
+        const bool javaText = setting.type == QLatin1String("String");
         const QString scalar = scalars[entry.key.mid(1).toInt()];
         QVERIFY2(entry.isText == javaText,
                  qPrintable(scalar + (javaText ? QStringLiteral(" is text in Java")
@@ -693,7 +612,7 @@ void TestConfigCheck::yamlFlattenedAsSnakeYamlReadsIt_data()
 void TestConfigCheck::yamlFlattenedAsSnakeYamlReadsIt()
 {
     QFETCH(QString, text);
-    const JavaYaml java = readYamlWithJava(text);
+    const JavaConfigRead java = readConfigWithJava("yaml", text.toUtf8());
     QVERIFY2(java.read, qPrintable(java.complaint));
     QString error;
     const std::optional<SettingEntries> ours = yamlEntries(text, &error);
@@ -703,8 +622,10 @@ void TestConfigCheck::yamlFlattenedAsSnakeYamlReadsIt()
         read.insert(entry.key, {entry.isText ? entry.value : QString(), entry.isText});
     // Only a string's text is compared: Java writes other values in its own way (1000.0).
     QMap<QString, std::pair<QString, bool>> expected;
-    for (auto it = java.settings.cbegin(); it != java.settings.cend(); ++it)
-        expected.insert(it.key(), {it->second ? it->first : QString(), it->second});
+    for (auto it = java.settings.cbegin(); it != java.settings.cend(); ++it) {
+        const bool isText = it->type == QLatin1String("String");
+        expected.insert(it.key(), {isText ? it->value : QString(), isText});
+    }
     QCOMPARE(read, expected);
 }
 
@@ -739,7 +660,7 @@ void TestConfigCheck::yamlDuplicateKeysRefusedAsSpringBootRefusesThem()
 {
     QFETCH(QString, text);
     QFETCH(QString, key);
-    const JavaYaml java = readYamlWithJava(text);
+    const JavaConfigRead java = readConfigWithJava("yaml", text.toUtf8());
     QCOMPARE(!java.read, !key.isEmpty());
     if (!java.read)
         QVERIFY2(java.complaint.contains(QLatin1String("found duplicate key")),
@@ -956,13 +877,12 @@ void TestConfigCheck::decryptSwitchFormsAreSnakeYamls()
     QString text;
     for (qsizetype i = 0; i < decryptSwitchForms().size(); ++i)
         text += QStringLiteral("f%1: %2\n").arg(i).arg(QLatin1String(decryptSwitchForms()[i].form));
-    QString error;
-    const std::optional<QMap<QString, QString>> types = yamlTypesWithJava(text, &error);
-    QVERIFY2(types, qPrintable(error));
-    QCOMPARE(types->size(), decryptSwitchForms().size());
+    const JavaConfigRead java = readConfigWithJava("yaml", text.toUtf8());
+    QVERIFY2(java.read, qPrintable(java.complaint));
+    QCOMPARE(java.settings.size(), decryptSwitchForms().size());
     for (qsizetype i = 0; i < decryptSwitchForms().size(); ++i) {
         const DecryptSwitchForm& form = decryptSwitchForms()[i];
-        const QString type = types->value(QStringLiteral("f%1").arg(i));
+        const QString type = java.settings.value(QStringLiteral("f%1").arg(i)).type;
         QVERIFY2(type == (form.boolean ? QLatin1String("Boolean") : QLatin1String("String")),
                  qPrintable(QStringLiteral("%1 is a %2").arg(QLatin1String(form.form), type)));
     }

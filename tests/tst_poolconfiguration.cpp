@@ -1,5 +1,7 @@
 #include "PoolConfiguration.h"
 
+#include "JavaConfigReader.h"
+
 #include <QDir>
 #include <QMap>
 #include <QProcess>
@@ -105,28 +107,15 @@ Settings splitAsThePoolDoes(const QString& text)
 // The settings of a properties or YAML file as the Java parsers read them.
 std::optional<Settings> readWithJava(const char* format, const QString& text, QString* error)
 {
-    QProcess java;
-    java.start(QStringLiteral("java"),
-               {QStringLiteral("-cp"),
-                QStringLiteral(CONFIG_FILE_CHECK_JAR) + QDir::listSeparator() +
-                    QStringLiteral(SNAKEYAML_JAR),
-                QStringLiteral("ConfigFileCheck"), QString::fromLatin1(format)});
     // As the bytes of a UTF-8 file: anything beyond ASCII that got through would read wrongly.
-    java.write(text.toUtf8());
-    java.closeWriteChannel();
-    if (!java.waitForFinished(30000) || java.exitStatus() != QProcess::NormalExit ||
-        java.exitCode() != 0) {
-        *error = QString::fromUtf8(java.readAllStandardError());
+    const JavaConfigRead java = readConfigWithJava(format, text.toUtf8());
+    if (!java.read) {
+        *error = java.complaint;
         return std::nullopt;
     }
     Settings settings;
-    for (const QByteArray& line : java.readAllStandardOutput().split('\n')) {
-        if (line.isEmpty())
-            continue;
-        const QList<QByteArray> fields = line.split('\t');
-        settings.insert(QString::fromUtf8(fields.value(0)),
-                        QString::fromUtf8(QByteArray::fromHex(fields.value(1))));
-    }
+    for (auto it = java.settings.cbegin(); it != java.settings.cend(); ++it)
+        settings.insert(it.key(), it->value);
     return settings;
 }
 

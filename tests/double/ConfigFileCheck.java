@@ -8,8 +8,8 @@ import org.yaml.snakeyaml.Yaml;
 
 /**
  * Reads a configuration file from standard input with the parser its readers use, and prints
- * every setting on a line of its own, sorted by name: name, tab, the value as text in UTF-8
- * bytes written as lowercase hex, tab, the Java type the parser gave the value (String,
+ * every setting on a line of its own, sorted by name: name and value, each as its UTF-8 bytes
+ * written in lowercase hex, tab-separated, then a tab and the Java type the parser gave the value (String,
  * Boolean, Integer, ...; null for a null). Nested YAML maps give dotted names, and other
  * scalars than strings their text, as Spring Boot flattens and binds them.
  *
@@ -45,11 +45,9 @@ public final class ConfigFileCheck {
 
         StringBuilder text = new StringBuilder();
         for (Map.Entry<String, Object> setting : settings.entrySet()) {
-            text.append(setting.getKey()).append('\t');
-            for (byte b : String.valueOf(setting.getValue()).getBytes(StandardCharsets.UTF_8)) {
-                text.append(Character.forDigit((b >> 4) & 0xf, 16))
-                        .append(Character.forDigit(b & 0xf, 16));
-            }
+            appendHex(text, setting.getKey());
+            text.append('\t');
+            appendHex(text, String.valueOf(setting.getValue()));
             Object value = setting.getValue();
             text.append('\t').append(value == null ? "null" : value.getClass().getSimpleName());
             text.append('\n');
@@ -57,6 +55,13 @@ public final class ConfigFileCheck {
         // ASCII only, so the platform charset cannot change it.
         System.out.print(text);
         System.out.flush();
+    }
+
+    private static void appendHex(StringBuilder text, String value) {
+        for (byte b : value.getBytes(StandardCharsets.UTF_8)) {
+            text.append(Character.forDigit((b >> 4) & 0xf, 16))
+                    .append(Character.forDigit(b & 0xf, 16));
+        }
     }
 
     private static void flatten(String prefix, Object node, Map<String, Object> settings) {
