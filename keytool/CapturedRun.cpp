@@ -9,7 +9,6 @@ CapturedRun::CapturedRun(QObject* parent)
 {
     m_process.setParent(this);
     m_process.setProcessChannelMode(QProcess::SeparateChannels);
-    m_process.setStandardInputFile(QProcess::nullDevice());
     connect(&m_process, &QProcess::readyReadStandardOutput, this, &CapturedRun::deliverOutput);
     connect(&m_process, &QProcess::readyReadStandardError, this, &CapturedRun::collectErrorOutput);
     connect(&m_process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
@@ -39,13 +38,17 @@ void CapturedRun::start(const KeyToolCommand& command, ChunkSink onChunk)
             this, [this] { finish(RunOutcome::ProcessFailed); }, Qt::QueuedConnection);
         return;
     }
-    if (!prepareChildProcess(m_process, command)) {
-        QMetaObject::invokeMethod(
-            this, [this] { finish(RunOutcome::PipeFailed); }, Qt::QueuedConnection);
-        return;
-    }
+    prepareChildProcess(m_process, command);
     m_process.setWorkingDirectory(m_workingFolder.path());
-    m_process.start(QIODevice::ReadOnly);
+    m_process.start(QIODevice::ReadWrite);
+}
+
+void CapturedRun::writeInput(const QByteArray& bytes)
+{
+    // Kept by QProcess until the child is there to take it, or dropped with a child that
+    // failed to start.
+    m_process.write(bytes);
+    m_process.closeWriteChannel();
 }
 
 bool CapturedRun::isRunning() const

@@ -21,6 +21,8 @@
 // together) the child is stopped, and of standard error only its beginning and its end are
 // kept.
 //
+// The child's standard input is a pipe this object writes to (writeInput()).
+//
 // The child works in a folder of its own that only this user can enter, removed with the
 // object, so whatever it leaves in its working folder (a crash report) goes with it.
 class CapturedRun : public QObject
@@ -47,6 +49,17 @@ public:
     void start(const KeyToolCommand& command, ChunkSink onChunk);
 
     bool isRunning() const;
+
+    // Where later pieces of standard output go from now on.
+    void setChunkSink(ChunkSink onChunk) { m_onChunk = std::move(onChunk); }
+
+    // Hands the child these bytes on its standard input, and then its end.
+    void writeInput(const QByteArray& bytes);
+
+    qint64 processId() const { return m_process.processId(); }
+
+    // Bytes the child has written so far, both streams together.
+    qint64 bytesReceived() const { return m_bytesRead; }
 
     // Bytes of output, both streams together, after which the child is stopped.
     void setOutputLimit(qint64 bytes) { m_outputLimit = bytes; }

@@ -12,10 +12,7 @@
 // without a console window on Windows, gives it a UTF-8 locale on Unix, and ties its life to
 // this program's: on Linux it is killed when this program ends, on Windows it is held in a
 // job that the system closes when this program ends. (On macOS an orderly end stops it.)
-// When the command asks for an argument file, its arguments are written into a pipe that
-// only the child inherits. False when that pipe could not be made or filled; the process is
-// then not to be started.
-bool prepareChildProcess(QProcess& process, const KeyToolCommand& command);
+void prepareChildProcess(QProcess& process, const KeyToolCommand& command);
 
 // Tells a start that failed for want of pipes (file descriptors or handles exhausted)
 // from a program that could not be started.

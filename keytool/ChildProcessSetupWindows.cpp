@@ -41,12 +41,8 @@ void holdInJob(qint64 processId)
 
 } // namespace
 
-bool prepareChildProcess(QProcess& process, const KeyToolCommand& command)
+void prepareChildProcess(QProcess& process, const KeyToolCommand& command)
 {
-    // The password stays on the command line here: other users cannot read a process's
-    // command line on Windows without administrator rights, while an argument file would be
-    // read by the launcher in the ANSI code page byte by byte (a DBCS trail byte 0x5C acts as
-    // an escape) and would need a named pipe with an owner-only access list.
     process.setProgram(command.program);
     // QProcess quotes only arguments with blanks; the Java launcher would expand an
     // unquoted * or ? itself, so the whole argument line is built here.
@@ -56,7 +52,6 @@ bool prepareChildProcess(QProcess& process, const KeyToolCommand& command)
         [](QProcess::CreateProcessArguments* arguments) { arguments->flags |= CREATE_NO_WINDOW; });
     QObject::connect(&process, &QProcess::started, &process,
                      [&process] { holdInJob(process.processId()); });
-    return true;
 }
 
 RunOutcome startFailureOutcome(const QProcess& process)

@@ -31,7 +31,9 @@ QString checkText(KeySetCheck check)
     return {};
 }
 
-QString outcomeText(const GenerateReport& report)
+} // namespace
+
+QString statusText(const GenerateReport& report)
 {
     switch (report.status) {
     case GenerateStatus::Verified:
@@ -71,19 +73,10 @@ QString outcomeText(const GenerateReport& report)
     case GenerateStatus::PathHasSeparator:
         return QStringLiteral("未运行：jar 路径含有“%1”，Java 会从此处拆开路径")
             .arg(QDir::listSeparator());
+    case GenerateStatus::LauncherUnavailable:
+        return QStringLiteral("未运行：无法准备 Kestrune 的启动类：%1").arg(report.detail);
     }
     return {};
-}
-
-} // namespace
-
-QString statusText(const GenerateReport& report)
-{
-    const QString text = outcomeText(report);
-    if (!report.passwordWasVisible)
-        return text;
-    // Java 8 reads no argument file: the password was on the command line.
-    return QStringLiteral("%1。注意：Java 8 运行期间密码对本机其他用户可见").arg(text);
 }
 
 QString pathSeparatorMessage()

@@ -84,8 +84,3 @@ int javaFeatureVersion(const QString& launcher)
 {
     return javaRelease(launcher).feature;
 }
-
-bool launcherReadsArgumentFiles(const QString& launcher)
-{
-    return javaFeatureVersion(launcher) >= 9;
-}

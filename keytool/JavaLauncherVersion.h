@@ -19,6 +19,3 @@ JavaRelease javaRelease(const QString& launcher);
 
 // The feature number of javaRelease().
 int javaFeatureVersion(const QString& launcher);
-
-// Java 9 and later read arguments from an "@file".
-bool launcherReadsArgumentFiles(const QString& launcher);

@@ -1,33 +1,35 @@
 #include "KeyToolCommand.h"
 
 #include "JavaFinder.h"
-#include "JavaLauncherVersion.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QtEndian>
 
 QString findJavaLauncher()
 {
     return javaLauncherOnPath(JavaSearchRoots::ofThisSystem().pathEntries);
 }
 
-KeyToolCommand makeKeyToolCommand(const QString& jarPath, const QString& password,
-                                  const QString& javaLauncher, const QStringList& moreJvmOptions)
+KeyToolCommand makeKeyToolCommand(const QString& jarPath, const QString& launcherFolder,
+                                  const QString& javaLauncher)
 {
     KeyToolCommand command;
     command.program = javaLauncher;
     for (const char* option : JvmOptions)
         command.arguments.append(QString::fromLatin1(option));
-    command.arguments += moreJvmOptions;
-    command.arguments +=
-        {QStringLiteral("-cp"), QDir::toNativeSeparators(QFileInfo(jarPath).absoluteFilePath()),
-         QString::fromLatin1(KeyToolClass)};
-    if (!password.isEmpty())
-        command.arguments.append(password);
-#ifndef Q_OS_WIN
-    command.argumentsInFile = !javaLauncher.isEmpty() && launcherReadsArgumentFiles(javaLauncher);
-    command.passwordVisibleToOthers =
-        !javaLauncher.isEmpty() && !command.argumentsInFile && !password.isEmpty();
-#endif
+    command.arguments += {QStringLiteral("-cp"),
+                          QDir::toNativeSeparators(QFileInfo(launcherFolder).absoluteFilePath()) +
+                              QDir::listSeparator() +
+                              QDir::toNativeSeparators(QFileInfo(jarPath).absoluteFilePath()),
+                          QString::fromLatin1(LauncherClass), QString::fromLatin1(KeyToolClass)};
     return command;
+}
+
+QByteArray launcherInput(const QString& password)
+{
+    const QByteArray bytes = password.toUtf8();
+    QByteArray input(4, '\0');
+    qToBigEndian(quint32(bytes.size()), input.data());
+    return input + bytes;
 }

@@ -1,9 +1,8 @@
 #include "KeyToolRun.h"
 
 #include "CapturedRun.h"
-#include "ClassDataArchive.h"
 #include "CommandLineCharset.h"
-#include "JavaLauncherVersion.h"
+#include "LauncherClass.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -29,42 +28,6 @@ bool KeyToolRun::isRunning() const
     return m_child != nullptr;
 }
 
-std::optional<GenerateReport> KeyToolRun::start(const QString& jarPath, const QString& password)
-{
-    stop(); // the running child and everything it would still deliver
-    m_password = password;
-
-    // A folder or a pipe would make Java fail, or wait forever for data.
-    if (!QFileInfo(jarPath).isFile())
-        return refused(GenerateStatus::PathNotAFile, jarPath);
-    // Java splits the class path at the separator: "/a:b/druid.jar" would run "/a", if that
-    // exists, and hand it the password.
-    if (jarPath.contains(QDir::listSeparator()))
-        return refused(GenerateStatus::PathHasSeparator, jarPath);
-    if (!commandLineCarries(m_password))
-        return refused(GenerateStatus::ArgumentNotCarried, QStringLiteral("密码"));
-    if (!commandLineCarries(jarPath))
-        return refused(GenerateStatus::ArgumentNotCarried, QStringLiteral("jar 路径"));
-
-    const std::optional<FoundJava> java = javaToRun();
-    m_launch = KeyToolLaunch{
-        .jarPath = jarPath, .launcher = java ? java->launcher : QString(), .java = java};
-    m_pressArchive = archiveFor(m_launch);
-    const KeyToolCommand command = makeKeyToolCommand(
-        jarPath, m_password, m_launch.launcher,
-        m_pressArchive->usesArchive() ? m_pressArchive->jvmOptions() : QStringList());
-    m_launch.passwordVisibleToOthers = command.passwordVisibleToOthers;
-    startChild(command);
-    return std::nullopt;
-}
-
-void KeyToolRun::stop()
-{
-    m_child.reset();
-    m_pressArchive.reset();
-    m_standardOutput.clear();
-}
-
 void KeyToolRun::setJavaSearchRoots(const JavaSearchRoots& roots)
 {
     m_javaSearchRoots = roots;
@@ -72,28 +35,117 @@ void KeyToolRun::setJavaSearchRoots(const JavaSearchRoots& roots)
 
 std::optional<FoundJava> KeyToolRun::javaToRun() const
 {
-    // At the press, not at start-up: a Java installed meanwhile is found, and a window that is
-    // never used to generate never looks.
+    // At the press (or once a jar is named), not at start-up: a Java installed meanwhile is
+    // found, and a window that is never used to generate never looks.
     return findJava(m_javaSearchRoots ? *m_javaSearchRoots : JavaSearchRoots::ofThisSystem());
 }
 
-std::unique_ptr<ClassDataArchive> KeyToolRun::archiveFor(const KeyToolLaunch& launch)
+std::variant<KeyToolRun::Prepared, GenerateReport>
+KeyToolRun::preparedFor(const QString& jarPath) const
 {
-    // The archive's path rides on the command line too: without a way to carry it, no archive.
-    const QString archives = ClassDataArchive::defaultFolder();
-    return std::make_unique<ClassDataArchive>(
-        commandLineCarries(archives) ? archives : QString(), launch.jarPath, launch.launcher,
-        launch.launcher.isEmpty() ? 0 : javaFeatureVersion(launch.launcher));
+    // A folder or a pipe would make Java fail, or wait forever for data.
+    if (!QFileInfo(jarPath).isFile())
+        return refused(GenerateStatus::PathNotAFile, jarPath);
+    // Java splits the class path at the separator: "/a:b/druid.jar" would load classes from
+    // "/a", if that exists, and hand them the password.
+    if (jarPath.contains(QDir::listSeparator()))
+        return refused(GenerateStatus::PathHasSeparator, jarPath);
+    if (!commandLineCarries(jarPath))
+        return refused(GenerateStatus::ArgumentNotCarried, QStringLiteral("jar 路径"));
+
+    Prepared prepared;
+    const std::optional<FoundJava> java = javaToRun();
+    prepared.launch = KeyToolLaunch{
+        .jarPath = jarPath, .launcher = java ? java->launcher : QString(), .java = java};
+    if (!java)
+        return prepared; // reported from the event loop, as a start that failed
+    const LauncherPlacement placement =
+        placeLauncherClass(m_launcherFolder ? *m_launcherFolder : defaultLauncherFolder());
+    if (placement.folder.isEmpty())
+        return refused(GenerateStatus::LauncherUnavailable, placement.problem);
+    if (placement.folder.contains(QDir::listSeparator()) || !commandLineCarries(placement.folder))
+        return refused(
+            GenerateStatus::LauncherUnavailable,
+            QStringLiteral("启动类所在的路径无法放进 Java 的类路径：%1").arg(placement.folder));
+    prepared.command = makeKeyToolCommand(jarPath, placement.folder, java->launcher);
+    return prepared;
+}
+
+void KeyToolRun::prepare(const QString& jarPath)
+{
+    ++m_requests;
+    const auto prepared = preparedFor(jarPath);
+    if (const Prepared* run = std::get_if<Prepared>(&prepared);
+        run && !run->command.program.isEmpty())
+        m_reserve.prepare(reserveKeyFor(run->command, jarPath));
+    else
+        m_reserve.clear();
+}
+
+std::optional<GenerateReport> KeyToolRun::start(const QString& jarPath, const QString& password)
+{
+    stop(); // the running child and everything it would still deliver
+    m_password = password;
+
+    auto prepared = preparedFor(jarPath);
+    if (GenerateReport* refusal = std::get_if<GenerateReport>(&prepared))
+        return *refusal;
+    Prepared& run = std::get<Prepared>(prepared);
+    m_launch = run.launch;
+    m_command = run.command;
+
+    if (m_command.program.isEmpty()) {
+        startChild(m_command); // reports the missing Java from the event loop
+        return std::nullopt;
+    }
+    QString outputSoFar;
+    if (std::unique_ptr<CapturedRun> waiting =
+            m_reserve.take(reserveKeyFor(m_command, jarPath), &outputSoFar)) {
+        adopt(std::move(waiting));
+        m_childFromReserve = true;
+        // What it wrote while it waited is the run's too, ahead of the rest, but no signal
+        // comes from inside this call.
+        QMetaObject::invokeMethod(
+            this,
+            [this, child = m_child.get(), outputSoFar] {
+                if (m_child.get() == child && !outputSoFar.isEmpty())
+                    deliver(outputSoFar);
+            },
+            Qt::QueuedConnection);
+    } else {
+        startChild(m_command);
+    }
+    m_child->writeInput(launcherInput(m_password));
+    return std::nullopt;
+}
+
+void KeyToolRun::stop()
+{
+    ++m_requests;
+    m_child.reset();
+    m_childFromReserve = false;
+    m_standardOutput.clear();
 }
 
 void KeyToolRun::startChild(const KeyToolCommand& command)
 {
-    m_child.reset(new CapturedRun(this));
+    m_childFromReserve = false;
+    adopt(std::make_unique<CapturedRun>());
+    m_child->start(command, [this](const QString& piece) { deliver(piece); });
+}
+
+void KeyToolRun::adopt(std::unique_ptr<CapturedRun> run)
+{
+    m_child = std::move(run);
+    m_child->setParent(this); // found among the window's objects, and gone with them
     connect(m_child.get(), &CapturedRun::ended, this, &KeyToolRun::onChildEnded);
-    m_child->start(command, [this](const QString& piece) {
-        m_standardOutput.append(piece);
-        emit output(piece);
-    });
+    m_child->setChunkSink([this](const QString& piece) { deliver(piece); });
+}
+
+void KeyToolRun::deliver(const QString& piece)
+{
+    m_standardOutput.append(piece);
+    emit output(piece);
 }
 
 void KeyToolRun::onChildEnded(RunOutcome outcome)
@@ -102,13 +154,32 @@ void KeyToolRun::onChildEnded(RunOutcome outcome)
     // control is back in the event loop. Whoever hears of the end may start the next run.
     CapturedRun* child = m_child.release();
     child->deleteLater();
+    const bool fromReserve = std::exchange(m_childFromReserve, false);
+
+    // A JVM in reserve that was killed or crashed before it got the password says nothing at
+    // all; the press is then run as if there had been none.
+    if (fromReserve && outcome == RunOutcome::Finished && child->bytesReceived() == 0 &&
+        (child->crashed() || child->exitCode() != 0)) {
+        startChild(m_command);
+        m_child->writeInput(launcherInput(m_password));
+        return;
+    }
+
+    // The next press finds a JVM waiting, unless a jar was named or a press made meanwhile.
+    QMetaObject::invokeMethod(
+        this,
+        [this, jarPath = m_launch.jarPath, requests = m_requests] {
+            if (requests == m_requests)
+                prepare(jarPath);
+        },
+        Qt::QueuedConnection);
 
     if (outcome != RunOutcome::Finished && outcome != RunOutcome::OutputLimitReached) {
-        m_pressArchive.reset();
         GenerateReport failure;
         failure.status = outcome == RunOutcome::PipeFailed ? GenerateStatus::PipeFailed
                          : m_launch.launcher.isEmpty()     ? GenerateStatus::JavaNotFound
                                                            : GenerateStatus::ProcessFailed;
+        m_standardOutput.clear();
         emit notStarted(failure);
         return;
     }
@@ -121,39 +192,6 @@ void KeyToolRun::onChildEnded(RunOutcome outcome)
         .errorOutput = child->errorOutput(),
     };
     m_standardOutput.clear();
-    RunVerdict verdict = judgeRun(run, m_password);
-    verdict.report.passwordWasVisible = m_launch.passwordVisibleToOthers;
-
-    const bool verified = verdict.report.status == GenerateStatus::Verified;
-    const bool archiveMissing = !m_pressArchive->usesArchive();
-    m_pressArchive->runEnded(verified);
-    m_pressArchive.reset();
-    if (archiveMissing && verified)
-        writeArchive();
+    const RunVerdict verdict = judgeRun(run, m_password);
     emit ended(verdict, run.errorOutput);
-}
-
-void KeyToolRun::writeArchive()
-{
-    if (m_archiveWriter)
-        return; // one is on its way; a later press writes another if it is still missing
-    m_archiveBeingWritten = archiveFor(m_launch);
-    if (m_archiveBeingWritten->usesArchive() || m_archiveBeingWritten->jvmOptions().isEmpty()) {
-        m_archiveBeingWritten.reset();
-        return;
-    }
-    // The tool's own work, with a password of no worth: the classes it loads are the ones a
-    // press needs. Its output goes nowhere.
-    m_archiveWriter.reset(new CapturedRun(this));
-    connect(m_archiveWriter.get(), &CapturedRun::ended, this, [this](RunOutcome outcome) {
-        CapturedRun* writer = m_archiveWriter.release();
-        writer->deleteLater();
-        m_archiveBeingWritten->runEnded(outcome == RunOutcome::Finished && !writer->crashed() &&
-                                        writer->exitCode() == 0);
-        m_archiveBeingWritten.reset();
-    });
-    m_archiveWriter->start(makeKeyToolCommand(m_launch.jarPath, QStringLiteral("kestrune"),
-                                              m_launch.launcher,
-                                              m_archiveBeingWritten->jvmOptions()),
-                           [](const QString&) {});
 }

@@ -3,6 +3,7 @@
 #include "GenerateReport.h"
 #include "JavaFinder.h"
 #include "KeyToolCommand.h"
+#include "KeyToolReserve.h"
 #include "MarkedLines.h"
 #include "RunOutcome.h"
 #include "RunVerdict.h"
@@ -12,9 +13,9 @@
 
 #include <memory>
 #include <optional>
+#include <variant>
 
 class CapturedRun;
-class ClassDataArchive;
 
 // What a run of the key tool was started with.
 struct KeyToolLaunch
@@ -22,18 +23,16 @@ struct KeyToolLaunch
     QString jarPath;
     QString launcher;              // the Java launcher; empty when none was found
     std::optional<FoundJava> java; // where it was found, and which Java it is
-    // The password is on the tool's command line, which other local users can read (Java 8 on
-    // Unix).
-    bool passwordVisibleToOthers = false;
 };
 
-// A press of Generate, from the checks of its jar path and password to the judged result: finds
-// the Java launcher, picks the class-data archive, runs the key tool hidden with its output
-// captured, and judges what it printed against the password it was given.
+// A press of Generate, from the checks of its jar path to the judged result: finds the Java
+// launcher, runs the key tool hidden through our launcher class with the password on its
+// standard input and its output captured, and judges what it printed against the password.
 //
-// A press only maps an archive that is there: writing one at the JVM's exit would make the
-// user wait for it. After a press that found none for its jar and went well, the tool runs once
-// more, out of sight, to write one for the next press.
+// Once a jar has been named (prepare()), a JVM for it is started ahead of the press and waits
+// in reserve (KeyToolReserve), so that the press does not wait for a JVM to start; a press
+// that finds none fitting starts its own, and after every run the next one is put in reserve.
+// A path a press would refuse never reaches a JVM, not even in reserve.
 //
 // One run at a time: starting again stops a run still in progress and drops whatever it would
 // still deliver, so a result never mixes two runs. Destroying the object stops its children.
@@ -45,9 +44,13 @@ public:
     explicit KeyToolRun(QObject* parent = nullptr);
     ~KeyToolRun() override;
 
-    // Stops the run in progress, checks the jar path and the password and starts the tool on
-    // them. Returns why the checks refused them: then no child was started and no signal
-    // follows. Otherwise exactly one of ended() and notStarted() follows, from the event loop.
+    // Puts a JVM for this jar in reserve when a press would run it now; ends the one waiting
+    // when a press would not.
+    void prepare(const QString& jarPath);
+
+    // Stops the run in progress, checks the jar path and starts the tool with the password.
+    // Returns why the checks refused them: then no child was started and no signal follows.
+    // Otherwise exactly one of ended() and notStarted() follows, from the event loop.
     std::optional<GenerateReport> start(const QString& jarPath, const QString& password);
     // Stops a running child and drops its output; no signal follows.
     void stop();
@@ -58,6 +61,10 @@ public:
 
     // Where a press looks for Java instead of this system's places (a test's made-up ones).
     void setJavaSearchRoots(const JavaSearchRoots& roots);
+    // Where the launcher class is put instead of the user's cache folder.
+    void setLauncherFolder(const QString& folder) { m_launcherFolder = folder; }
+
+    KeyToolReserve& reserve() { return m_reserve; }
 
 signals:
     // A piece of the tool's standard output, as it arrives.
@@ -70,25 +77,35 @@ signals:
     void ended(const RunVerdict& verdict, const QString& errorOutput);
 
 private:
+    struct Prepared
+    {
+        KeyToolLaunch launch;
+        KeyToolCommand command;
+    };
+    // The checks of a press and what it would start; a refusal when it would start nothing.
+    std::variant<Prepared, GenerateReport> preparedFor(const QString& jarPath) const;
     // The Java a run starts: the one place that decides it.
     std::optional<FoundJava> javaToRun() const;
-    static std::unique_ptr<ClassDataArchive> archiveFor(const KeyToolLaunch& launch);
-    // Starts the child for the command; its output and end come back to this object.
+    // Starts a JVM of its own for the command; its output and end come back to this object.
     void startChild(const KeyToolCommand& command);
+    // Takes over a run that was started before: from now on its output and end come here.
+    void adopt(std::unique_ptr<CapturedRun> run);
+    void deliver(const QString& piece);
     void onChildEnded(RunOutcome outcome);
-    void writeArchive();
 
     KeyToolLaunch m_launch;
+    KeyToolCommand m_command;
     std::optional<JavaSearchRoots> m_javaSearchRoots;
+    std::optional<QString> m_launcherFolder;
     // The password the running tool was given, whatever the caller holds by now.
     QString m_password;
     // What the tool wrote on standard output, as far as values can be read from it.
     MarkedLines m_standardOutput;
-    // Declared ahead of the runs, so that a run being destroyed has stopped its JVM before the
-    // archive it was using or writing is removed.
-    std::unique_ptr<ClassDataArchive> m_pressArchive; // the one the press's run maps
-    std::unique_ptr<ClassDataArchive> m_archiveBeingWritten;
+    // Declared ahead of the running child, so that the child goes first.
+    KeyToolReserve m_reserve;
     std::unique_ptr<CapturedRun> m_child;
-    // The run out of sight that writes m_archiveBeingWritten at its exit.
-    std::unique_ptr<CapturedRun> m_archiveWriter;
+    // The child was taken from the reserve: if it turns out to have died before the press, the
+    // press is run again in a JVM of its own.
+    bool m_childFromReserve = false;
+    quint64 m_requests = 0; // counts presses, stops and jars named
 };

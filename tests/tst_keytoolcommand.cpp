@@ -15,6 +15,8 @@ class TestKeyToolCommand : public QObject
 private slots:
     void buildsArgumentVector_data();
     void buildsArgumentVector();
+    void passwordGoesToStandardInputWithItsLength_data();
+    void passwordGoesToStandardInputWithItsLength();
     void launcherFoundOnAbsolutePathEntriesOnly();
     void launcherThatCannotBeExecutedIsSkipped_data();
     void launcherThatCannotBeExecutedIsSkipped();
@@ -26,9 +28,7 @@ private slots:
 void TestKeyToolCommand::buildsArgumentVector_data()
 {
     QTest::addColumn<QString>("jar");
-    QTest::addColumn<QString>("password");
     QTest::addColumn<QString>("expectedJar");
-    QTest::addColumn<QStringList>("expectedTail");
 
     const QString cwd = QDir::currentPath();
     const auto native = [](const QString& path) { return QDir::toNativeSeparators(path); };
@@ -38,47 +38,60 @@ void TestKeyToolCommand::buildsArgumentVector_data()
 #else
     const QString root;
 #endif
-    QTest::newRow("absolute jar, password")
-        << root + "/opt/druid/druid-1.2.jar"
-        << "123456" << native(root + "/opt/druid/druid-1.2.jar") << QStringList{"123456"};
-    QTest::newRow("empty password adds no argument")
-        << root + "/opt/druid.jar"
-        << "" << native(root + "/opt/druid.jar") << QStringList{};
-    QTest::newRow("relative jar made absolute")
-        << "druid.jar"
-        << "x" << native(cwd + "/druid.jar") << QStringList{"x"};
-    QTest::newRow("jar named like an argument file")
-        << "@druid.jar"
-        << "x" << native(cwd + "/@druid.jar") << QStringList{"x"};
-    QTest::newRow("jar named like an option")
-        << "-version"
-        << "x" << native(cwd + "/-version") << QStringList{"x"};
-    QTest::newRow("password with blanks and quotes is one argument")
-        << root + "/d.jar"
-        << R"( a "b" \c )" << native(root + "/d.jar") << QStringList{R"( a "b" \c )"};
+    QTest::newRow("absolute jar") << root + "/opt/druid/druid-1.2.jar"
+                                  << native(root + "/opt/druid/druid-1.2.jar");
+    QTest::newRow("relative jar made absolute") << "druid.jar" << native(cwd + "/druid.jar");
+    QTest::newRow("jar named like an argument file") << "@druid.jar" << native(cwd + "/@druid.jar");
+    QTest::newRow("jar named like an option") << "-version" << native(cwd + "/-version");
 }
 
 void TestKeyToolCommand::buildsArgumentVector()
 {
     QFETCH(QString, jar);
-    QFETCH(QString, password);
     QFETCH(QString, expectedJar);
-    QFETCH(QStringList, expectedTail);
 
+    QTemporaryDir launcherFolder;
+    QVERIFY(launcherFolder.isValid());
     const KeyToolCommand command =
-        makeKeyToolCommand(jar, password, QStringLiteral("/usr/bin/java"));
+        makeKeyToolCommand(jar, launcherFolder.path(), QStringLiteral("/usr/bin/java"));
     QCOMPARE(command.program, QStringLiteral("/usr/bin/java"));
     // The JVM's options first, the first of them the one that lets any JVM skip the rest;
-    // then exactly the class path, the class and the password, last. What each option does
-    // is proven where the JVM runs (tst_keytooltraces).
+    // then exactly the class path, our launcher first, and the two classes. What each option
+    // does is proven where the JVM runs (tst_keytooltraces).
     const qsizetype classPath = command.arguments.indexOf(QStringLiteral("-cp"));
     QVERIFY(classPath > 0);
     QCOMPARE(command.arguments.first(), QStringLiteral("-XX:+IgnoreUnrecognizedVMOptions"));
     for (const QString& option : command.arguments.first(classPath))
         QVERIFY2(option.startsWith(QLatin1Char('-')), qPrintable(option));
     QCOMPARE(command.arguments.sliced(classPath),
-             QStringList({"-cp", expectedJar, "com.alibaba.druid.filter.config.ConfigTools"}) +
-                 expectedTail);
+             QStringList({"-cp",
+                          QDir::toNativeSeparators(launcherFolder.path()) + QDir::listSeparator() +
+                              expectedJar,
+                          "KestruneLauncher", "com.alibaba.druid.filter.config.ConfigTools"}));
+}
+
+void TestKeyToolCommand::passwordGoesToStandardInputWithItsLength_data()
+{
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QByteArray>("input");
+    QTest::newRow("empty") << QString() << QByteArray::fromHex("00000000");
+    QTest::newRow("ASCII") << "123456" << QByteArray::fromHex("00000006") + "123456";
+    // The length counts UTF-8 bytes, not characters.
+    QTest::newRow("Chinese") << QString::fromUtf8("密码")
+                             << QByteArray::fromHex("00000006") + QByteArray("密码");
+    QTest::newRow("line ends and NUL are bytes like others")
+        << QString::fromUtf8("a\nb\r\0c", 6)
+        << QByteArray::fromHex("00000006") + QByteArray("a\nb\r\0c", 6);
+    // Every byte of the length counts, the most significant first.
+    QTest::newRow("70,000 bytes") << QString(70000, QLatin1Char('x'))
+                                  << QByteArray::fromHex("00011170") + QByteArray(70000, 'x');
+}
+
+void TestKeyToolCommand::passwordGoesToStandardInputWithItsLength()
+{
+    QFETCH(QString, password);
+    QFETCH(QByteArray, input);
+    QCOMPARE(launcherInput(password), input);
 }
 
 void TestKeyToolCommand::launcherFoundOnAbsolutePathEntriesOnly()
@@ -207,7 +220,6 @@ void TestKeyToolCommand::launcherVersionFromItsJavaHome()
     if (!releaseFile.isEmpty())
         writeFile(root.filePath(releaseFile), release);
     QCOMPARE(javaFeatureVersion(root.filePath(launcher)), expected);
-    QCOMPARE(launcherReadsArgumentFiles(root.filePath(launcher)), expected >= 9);
 #ifdef Q_OS_UNIX
     // Found through a link on the search path, as /usr/bin/java is.
     QVERIFY(QFile::link(root.filePath(launcher), root.filePath(QStringLiteral("java"))));

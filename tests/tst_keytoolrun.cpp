@@ -1,4 +1,3 @@
-#include "ClassDataArchive.h"
 #include "KeyToolRun.h"
 
 #include <QCoreApplication>
@@ -11,6 +10,16 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
+#include <thread>
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
 // A press's run of the key tool, without the window, against the key tool double in a real
 // JVM: what reaches the tool, what comes back, and what the run leaves for the next press.
 class TestKeyToolRun : public QObject
@@ -18,11 +27,20 @@ class TestKeyToolRun : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
 
-    void firstPressWithAJarLeavesAnArchiveForTheNext();
+    void pressRunsInTheJvmWaitingInReserve();
+    void staleReserveIsNeverUsed_data();
+    void staleReserveIsNeverUsed();
+    void killedReserveIsReplacedUnseen_data();
+    void killedReserveIsReplacedUnseen();
+    void idleReserveEnds();
+    void refusedPathNeverReachesAJvm_data();
+    void refusedPathNeverReachesAJvm();
 #ifdef Q_OS_LINUX
+    void neverMoreThanTwoJvms();
     void passwordStaysOffTheCommandLine_data();
     void passwordStaysOffTheCommandLine();
 #endif
@@ -40,12 +58,20 @@ private:
     // the run is judged. m_output then holds its standard output, m_errorOutput its errors.
     RunVerdict generate(const QByteArray& mode);
 
+    QTemporaryDir m_scratch;
     KeyToolRun m_run;
     QString m_jar;
     QString m_password;
     QString m_output;
     QString m_errorOutput;
 };
+
+void TestKeyToolRun::initTestCase()
+{
+    QVERIFY(m_scratch.isValid());
+    qputenv("KESTRUNE_DOUBLE_LOADED",
+            QFile::encodeName(m_scratch.filePath(QStringLiteral("loaded"))));
+}
 
 void TestKeyToolRun::init()
 {
@@ -56,6 +82,7 @@ void TestKeyToolRun::init()
 void TestKeyToolRun::cleanup()
 {
     m_run.stop();
+    m_run.reserve().clear();
     qunsetenv("KESTRUNE_DOUBLE_MODE");
     qunsetenv("KESTRUNE_DOUBLE_KEYSET");
     qunsetenv("KESTRUNE_DOUBLE_CMDLINE");
@@ -88,50 +115,285 @@ RunVerdict TestKeyToolRun::generate(const QByteArray& mode)
     return *verdict;
 }
 
-// The press itself writes no class-data archive (the user would wait for it); a run of its
-// own does, out of sight, and the next press maps it.
-void TestKeyToolRun::firstPressWithAJarLeavesAnArchiveForTheNext()
-{
-    QTemporaryDir cache;
-    QVERIFY(cache.isValid());
-    const QByteArray savedCache = qgetenv("XDG_CACHE_HOME");
-    const auto restore = qScopeGuard([&] {
-        if (savedCache.isNull())
-            qunsetenv("XDG_CACHE_HOME");
-        else
-            qputenv("XDG_CACHE_HOME", savedCache);
-    });
-    qputenv("XDG_CACHE_HOME", QFile::encodeName(cache.path()));
-    const QString folder = ClassDataArchive::defaultFolder();
-    QVERIFY(folder.startsWith(cache.path()));
-    const auto archives = [&] {
-        return QDir(folder).entryList(
-            {QStringLiteral("*") + QLatin1String(ClassDataArchive::Suffix)}, QDir::Files);
-    };
+namespace {
 
-    m_password = QStringLiteral("s3cret!");
-    QCOMPARE(generate("normal").report.status, GenerateStatus::Verified);
-    QVERIFY(!m_run.isRunning());
-    QTRY_COMPARE_WITH_TIMEOUT(archives().size(), 1, 30000);
-    QCOMPARE(generate("normal").report.status, GenerateStatus::Verified);
-    QCOMPARE(archives().size(), 1);
+// Waits until the reserve has a JVM waiting with the key tool's class loaded and initialised,
+// as the double tells in the file KESTRUNE_DOUBLE_LOADED names, and gives its process id.
+qint64 waitingJvm(KeyToolRun& run)
+{
+    const QString loaded = qEnvironmentVariable("KESTRUNE_DOUBLE_LOADED");
+    const auto ready = [&] {
+        if (!run.reserve().isWaiting())
+            return false;
+        QFile file(loaded);
+        return file.open(QIODevice::ReadOnly) &&
+               file.readAll().toLongLong() == run.reserve().processId();
+    };
+    if (!QTest::qWaitFor(ready, 30000))
+        return 0;
+    return run.reserve().processId();
+}
+
+bool processIsGone(qint64 pid)
+{
+#ifdef Q_OS_UNIX
+    return ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
+#else
+    Q_UNUSED(pid);
+    return true;
+#endif
 }
 
 #ifdef Q_OS_LINUX
+// The JVMs this test has started and not yet reaped.
+int childJvms()
+{
+    int count = 0;
+    const QString self = QString::number(::getpid());
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        const qsizetype nameEnd = line.lastIndexOf(')');
+        const QList<QByteArray> fields = line.mid(nameEnd + 2).split(' ');
+        if (fields.size() > 1 && fields[1] == self.toLatin1() && line.contains("(java)"))
+            ++count;
+    }
+    return count;
+}
+#endif
+
+} // namespace
+
+// Once a jar is named, a JVM waits for the press, and the press's password reaches the tool
+// through it; after the run the next one waits.
+void TestKeyToolRun::pressRunsInTheJvmWaitingInReserve()
+{
+    qputenv("KESTRUNE_DOUBLE_MODE", "pid");
+    m_run.prepare(m_jar);
+    const qint64 reserved = waitingJvm(m_run);
+    QVERIFY(reserved > 0);
+    // Naming the same jar again keeps it.
+    m_run.prepare(m_jar);
+    QCOMPARE(m_run.reserve().processId(), reserved);
+
+    m_password = QStringLiteral("s3cret!");
+    QCOMPARE(generate("pid").report.status, GenerateStatus::Verified);
+    QVERIFY2(m_output.startsWith(QStringLiteral("pid:%1\n").arg(reserved)), qPrintable(m_output));
+    const qint64 next = waitingJvm(m_run);
+    QVERIFY(next > 0 && next != reserved);
+    QTRY_VERIFY(processIsGone(reserved));
+
+    // The next press uses the next one.
+    QCOMPARE(generate("pid").report.status, GenerateStatus::Verified);
+    QVERIFY2(m_output.startsWith(QStringLiteral("pid:%1\n").arg(next)), qPrintable(m_output));
+}
+
+// A reserve started for another jar, another Java or another environment is not used: the
+// press starts a JVM of its own, and the stale one ends.
+void TestKeyToolRun::staleReserveIsNeverUsed_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("another jar") << "path";
+    QTest::newRow("jar replaced by another file") << "replaced";
+    QTest::newRow("jar rewritten, same size and modification time") << "rewritten";
+    QTest::newRow("environment changed") << "environment";
+}
+
+void TestKeyToolRun::staleReserveIsNeverUsed()
+{
+    QFETCH(QString, change);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString jar = folder.filePath(QStringLiteral("druid.jar"));
+    QVERIFY(QFile::copy(QStringLiteral(KEYTOOL_DOUBLE_JAR), jar));
+    qputenv("KESTRUNE_DOUBLE_MODE", "pid");
+    m_run.prepare(jar);
+    const qint64 reserved = waitingJvm(m_run);
+    QVERIFY(reserved > 0);
+
+    m_jar = jar;
+    m_password = QStringLiteral("s3cret!");
+    if (change == QLatin1String("path")) {
+        m_jar = folder.filePath(QStringLiteral("other.jar"));
+        QVERIFY(QFile::copy(jar, m_jar));
+    } else if (change == QLatin1String("replaced")) {
+        // A jar without the key tool now: only a JVM started after the change says so.
+        QVERIFY(QFile::remove(jar));
+        QVERIFY(QFile::copy(QStringLiteral(KEYTOOL_CHECK_JAR), jar));
+    } else if (change == QLatin1String("rewritten")) {
+        // Written again in place, size and modification time kept, as a copy that keeps times
+        // would leave it: only the change time tells.
+        const QDateTime modified = QFileInfo(jar).lastModified();
+        QTest::qWait(20);
+        QFile file(jar);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        const QByteArray bytes = file.readAll();
+        QVERIFY(file.seek(0));
+        file.write(bytes);
+        QVERIFY(file.flush());
+        QVERIFY(file.setFileTime(modified, QFileDevice::FileModificationTime));
+        file.close();
+        QCOMPARE(QFileInfo(jar).lastModified(), modified);
+    } else {
+        qputenv("KESTRUNE_DOUBLE_OTHER", "1");
+    }
+    // Still waiting, for all it knows.
+    QCOMPARE(m_run.reserve().processId(), reserved);
+    const RunVerdict verdict = generate("pid");
+    qunsetenv("KESTRUNE_DOUBLE_OTHER");
+    if (change == QLatin1String("replaced")) {
+        QCOMPARE(verdict.report.status, GenerateStatus::ToolFailed);
+        QVERIFY2(m_errorOutput.contains(QLatin1String("Could not find or load main class")),
+                 qPrintable(m_errorOutput));
+    } else {
+        QCOMPARE(verdict.report.status, GenerateStatus::Verified);
+        QVERIFY2(m_output.startsWith(QLatin1String("pid:")), qPrintable(m_output));
+        QVERIFY2(!m_output.startsWith(QStringLiteral("pid:%1\n").arg(reserved)),
+                 qPrintable(m_output));
+    }
+    QTRY_VERIFY(processIsGone(reserved));
+}
+
+// A reserve killed while it waits costs the press time, never its result.
+void TestKeyToolRun::killedReserveIsReplacedUnseen_data()
+{
+    QTest::addColumn<bool>("noticedBeforeThePress");
+    QTest::newRow("killed just before the press") << false;
+    QTest::newRow("killed a while before the press") << true;
+}
+
+void TestKeyToolRun::killedReserveIsReplacedUnseen()
+{
+#ifdef Q_OS_UNIX
+    QFETCH(bool, noticedBeforeThePress);
+    qputenv("KESTRUNE_DOUBLE_MODE", "normal");
+    m_run.prepare(m_jar);
+    const qint64 reserved = waitingJvm(m_run);
+    QVERIFY(reserved > 0);
+    QCOMPARE(::kill(pid_t(reserved), SIGKILL), 0);
+    if (noticedBeforeThePress) {
+        // It is started again once.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            m_run.reserve().isWaiting() && m_run.reserve().processId() != reserved, 30000);
+    } else {
+        // Dead, but its end not yet seen by the event loop.
+        QTRY_VERIFY(::waitid(P_PID, id_t(reserved), nullptr, WEXITED | WNOHANG | WNOWAIT) == 0);
+    }
+    m_password = QStringLiteral("s3cret!");
+    QCOMPARE(generate("normal").report.status, GenerateStatus::Verified);
+    QCOMPARE(m_errorOutput, QString());
+#else
+    QSKIP("the reserve is killed with a POSIX signal");
+#endif
+}
+
+void TestKeyToolRun::idleReserveEnds()
+{
+    m_run.reserve().setIdleTime(std::chrono::milliseconds(300));
+    const auto restore =
+        qScopeGuard([&] { m_run.reserve().setIdleTime(KeyToolReserve::DefaultIdleTime); });
+    m_run.prepare(m_jar);
+    const qint64 reserved = waitingJvm(m_run);
+    QVERIFY(reserved > 0);
+    QTRY_VERIFY(!m_run.reserve().isWaiting());
+    QTRY_VERIFY(processIsGone(reserved));
+}
+
+// Loading a class runs its static code: a path a press would refuse never reaches a JVM.
+void TestKeyToolRun::refusedPathNeverReachesAJvm_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("folder") << "folder";
+    QTest::newRow("missing") << "missing";
+#ifndef Q_OS_WIN
+    QTest::newRow("class path separator") << "separator";
+#endif
+    QTest::newRow("empty") << "empty";
+}
+
+void TestKeyToolRun::refusedPathNeverReachesAJvm()
+{
+    QFETCH(QString, kind);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QString path;
+    if (kind == QLatin1String("folder")) {
+        path = folder.path();
+    } else if (kind == QLatin1String("missing")) {
+        path = folder.filePath(QStringLiteral("druid.jar"));
+    } else if (kind == QLatin1String("separator")) {
+        QVERIFY(QDir().mkpath(folder.filePath(QStringLiteral("a:b"))));
+        path = folder.filePath(QStringLiteral("a:b/druid.jar"));
+        QVERIFY(QFile::copy(QStringLiteral(KEYTOOL_DOUBLE_JAR), path));
+    }
+    // One for a sound jar first: naming a refused path ends it.
+    m_run.prepare(m_jar);
+    const qint64 reserved = waitingJvm(m_run);
+    QVERIFY(reserved > 0);
+    m_run.prepare(path);
+    QVERIFY(!m_run.reserve().isWaiting());
+    QTRY_VERIFY(processIsGone(reserved));
+    QTest::qWait(200);
+    QVERIFY(!m_run.reserve().isWaiting());
+}
+
+#ifdef Q_OS_LINUX
+// A reserve and the run of a press, never more: jars named while presses run, presses in quick
+// succession, a press while the reserve is still starting.
+void TestKeyToolRun::neverMoreThanTwoJvms()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QString other = folder.filePath(QStringLiteral("other.jar"));
+    QVERIFY(QFile::copy(QStringLiteral(KEYTOOL_DOUBLE_JAR), other));
+    std::atomic<bool> sampling = true;
+    std::atomic<int> most = 0;
+    std::thread sampler([&] {
+        while (sampling) {
+            most = std::max(most.load(), childJvms());
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    });
+    const auto stopSampling = qScopeGuard([&] {
+        sampling = false;
+        sampler.join();
+    });
+
+    qputenv("KESTRUNE_DOUBLE_MODE", "normal");
+    m_password = QStringLiteral("s3cret!");
+    for (int round = 0; round < 3; ++round) {
+        m_run.prepare(m_jar);
+        QVERIFY(!m_run.start(m_jar, m_password)); // takes the reserve, maybe still starting
+        m_run.prepare(other);                     // a reserve for another jar meanwhile
+        m_run.prepare(m_jar);                     // and back
+        QVERIFY(!m_run.start(other, m_password)); // stops the first run
+        QTest::qWait(50);
+        m_jar.swap(other);
+    }
+    QCOMPARE(generate("normal").report.status, GenerateStatus::Verified);
+    QVERIFY(waitingJvm(m_run) > 0);
+    sampling = false;
+    QVERIFY2(most <= 2, qPrintable(QString::number(most)));
+    QVERIFY(most >= 1);
+}
+#endif
+
+#ifdef Q_OS_LINUX
+// No process's command line ever holds the password: not the JVM's, whatever the Java, nor the
+// launcher's.
 void TestKeyToolRun::passwordStaysOffTheCommandLine_data()
 {
     QTest::addColumn<QByteArray>("release");
-    QTest::addColumn<bool>("onCommandLine");
-    QTest::newRow("Java 17: argument file") << QByteArray("JAVA_VERSION=\"17.0.2\"\n") << false;
-    QTest::newRow("Java 8: command line, and the status says so")
-        << QByteArray("JAVA_VERSION=\"1.8.0_402\"\n") << true;
-    QTest::newRow("unknown release: command line") << QByteArray() << true;
+    QTest::newRow("Java 17") << QByteArray("JAVA_VERSION=\"17.0.2\"\n");
+    QTest::newRow("Java 8") << QByteArray("JAVA_VERSION=\"1.8.0_402\"\n");
+    QTest::newRow("unknown release") << QByteArray();
 }
 
 void TestKeyToolRun::passwordStaysOffTheCommandLine()
 {
     QFETCH(QByteArray, release);
-    QFETCH(bool, onCommandLine);
     // A stand-in Java home: its launcher hands everything to the real one, and its release
     // file tells which Java it is.
     QTemporaryDir home;
@@ -153,27 +415,19 @@ void TestKeyToolRun::passwordStaysOffTheCommandLine()
     qputenv("KESTRUNE_DOUBLE_CMDLINE", QFile::encodeName(record));
     const QByteArray savedPath = qgetenv("PATH");
     qputenv("PATH", QFile::encodeName(home.filePath(QStringLiteral("bin"))) + ':' + savedPath);
+    const auto restorePath = qScopeGuard([&] { qputenv("PATH", savedPath); });
 
     const QString password =
         QString::fromUtf8("pw-%1 \"密\"").arg(QCoreApplication::applicationPid());
     m_password = password;
-    const GenerateReport report = generate("normal").report;
-    qputenv("PATH", savedPath);
-
-    // The values still verify, with the password read from the argument file.
-    QCOMPARE(report.status, GenerateStatus::Verified);
+    QCOMPARE(generate("normal").report.status, GenerateStatus::Verified);
     QFile recorded(record);
     QVERIFY(recorded.open(QIODevice::ReadOnly));
     const QByteArray cmdline = recorded.readAll();
-    QVERIFY(!cmdline.isEmpty());
-    QCOMPARE(cmdline.contains(password.toUtf8()), onCommandLine);
-    QCOMPARE(report.passwordWasVisible, onCommandLine);
-    QCOMPARE(statusText(report).contains(QStringLiteral("其他用户可见")), onCommandLine);
-    if (!onCommandLine) {
-        QVERIFY2(cmdline.contains("@/dev/fd/"), cmdline.constData());
-        // Only the launcher and the argument file's name.
-        QCOMPARE(cmdline.count('\0'), 2);
-    }
+    QVERIFY(cmdline.contains("KestruneLauncher"));
+    QVERIFY(!cmdline.contains(password.toUtf8()));
+    QVERIFY(!cmdline.contains("pw-"));
+    QVERIFY(!statusText(GenerateReport{}).contains(QStringLiteral("其他用户可见")));
 }
 #endif
 
@@ -199,6 +453,10 @@ void TestKeyToolRun::argumentsReachTheToolExactly_data()
     QTest::newRow("escape-like") << R"(\n\t\f\r\u0041)" << QStringList{R"(\n\t\f\r\u0041)"};
     QTest::newRow("line ends") << "a\nb\rc\r\n" << QStringList{"a\nb\rc\r\n"};
     QTest::newRow("form feed") << "a\fb" << QStringList{"a\fb"};
+    // No command line carries these; standard input does.
+    QTest::newRow("NUL") << QString::fromUtf8("a\0b", 3)
+                         << QStringList{QString::fromUtf8("a\0b", 3)};
+    QTest::newRow("emoji") << QString::fromUtf8("key🔑") << QStringList{QString::fromUtf8("key🔑")};
     QTest::newRow("empty password: no argument") << "" << QStringList{};
 }
 

@@ -1,8 +1,5 @@
 #include "CapturedRun.h"
-#include "ClassDataArchive.h"
-#include "ExtractValues.h"
-#include "JavaLauncherVersion.h"
-#include "KeySetVerification.h"
+#include "LauncherClass.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -19,8 +16,8 @@
 #endif
 
 // What a run of the key tool leaves on the disk, with the real JVM and the key tool double:
-// the password is on the JVM's command line, so no file the JVM writes may outlast the run,
-// however the run ends.
+// the password is in the JVM's memory, so no file the JVM writes may outlast the run, however
+// the run ends.
 class TestKeyToolTraces : public QObject
 {
     Q_OBJECT
@@ -28,7 +25,6 @@ class TestKeyToolTraces : public QObject
 private slots:
     void noFileHoldsThePassword_data();
     void noFileHoldsThePassword();
-    void classDataArchiveHoldsNoPassword();
 };
 
 namespace {
@@ -89,14 +85,18 @@ void TestKeyToolTraces::noFileHoldsThePassword()
     qint64 pid = 0;
     QString workingFolder;
     QStringList leftInWorkingFolder;
+    QTemporaryDir launcherFolder;
+    QVERIFY(launcherFolder.isValid());
+    const LauncherPlacement launcher = placeLauncherClass(launcherFolder.path());
+    QVERIFY2(!launcher.folder.isEmpty(), qPrintable(launcher.problem));
     {
         CapturedRun run;
         QString output;
         bool ended = false;
         connect(&run, &CapturedRun::ended, this, [&] { ended = true; });
-        run.start(
-            makeKeyToolCommand(QStringLiteral(KEYTOOL_DOUBLE_JAR), QString::fromLatin1(marker)),
-            [&](const QString& chunk) { output += chunk; });
+        run.start(makeKeyToolCommand(QStringLiteral(KEYTOOL_DOUBLE_JAR), launcher.folder),
+                  [&](const QString& chunk) { output += chunk; });
+        run.writeInput(launcherInput(QString::fromLatin1(marker)));
         QProcess* child = run.findChild<QProcess*>();
         QVERIFY(child);
         QTRY_VERIFY_WITH_TIMEOUT(!output.isEmpty() || ended, 30000);
@@ -130,88 +130,6 @@ void TestKeyToolTraces::noFileHoldsThePassword()
 #else
     QSKIP("the child is killed with POSIX signals");
 #endif
-}
-
-// The real JVM writes the archive at the first run's exit and maps it in the next; a broken
-// archive in its place is run past and replaced. No archive ever holds the password, and none
-// of the JVM's archive messages reaches the output.
-void TestKeyToolTraces::classDataArchiveHoldsNoPassword()
-{
-    const QString launcher = findJavaLauncher();
-    if (javaFeatureVersion(launcher) < ClassDataArchive::FirstJavaWithDynamicArchives)
-        QSKIP("the java on PATH makes no class-data archives");
-    QTemporaryDir cache;
-    QVERIFY(cache.isValid());
-    const QString folder = cache.filePath(QStringLiteral("class-data"));
-    const QString jar = QStringLiteral(KEYTOOL_DOUBLE_JAR);
-    const QByteArray marker =
-        "marker-" + QByteArray::number(QRandomGenerator::system()->generate64(), 16);
-
-    // One run of the tool with the archive's options; whether it went well.
-    const auto run = [&](bool expectArchiveUsed) {
-        ClassDataArchive archive(folder, jar, launcher, javaFeatureVersion(launcher));
-        if (archive.usesArchive() != expectArchiveUsed)
-            return false;
-        CapturedRun captured;
-        QString output;
-        bool ended = false;
-        connect(&captured, &CapturedRun::ended, this, [&] { ended = true; });
-        captured.start(
-            makeKeyToolCommand(jar, QString::fromLatin1(marker), launcher, archive.jvmOptions()),
-            [&](const QString& chunk) { output += chunk; });
-        if (!QTest::qWaitFor([&] { return ended; }, 60000))
-            return false;
-        const ExtractedValues values = ExtractValues(output);
-        const bool verified =
-            values.privateKey && values.publicKey && values.password &&
-            verifyKeySet({*values.privateKey, *values.publicKey, *values.password},
-                         QString::fromLatin1(marker)) == KeySetCheck::Verified;
-        // Nothing but the three lines: no "[warning][cds]" or any other JVM message.
-        const bool clean = output.trimmed().split(QLatin1Char('\n')).size() == 3 &&
-                           captured.errorOutput().isEmpty();
-        if (!clean)
-            qWarning("output: %s / errors: %s", qPrintable(output),
-                     qPrintable(captured.errorOutput()));
-        archive.runEnded(verified && clean);
-        return verified && clean;
-    };
-    const auto holdingTheMarker = [&] {
-        QStringList found;
-        for (const QFileInfo& file : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden)) {
-            QFile content(file.filePath());
-            if (!content.open(QIODevice::ReadOnly))
-                continue;
-            const QByteArray bytes = content.readAll();
-            if (bytes.contains(marker) ||
-                bytes.contains(
-                    QByteArray(reinterpret_cast<const char*>(QString::fromLatin1(marker).utf16()),
-                               marker.size() * 2)))
-                found.append(file.fileName());
-        }
-        return found;
-    };
-
-    qputenv("KESTRUNE_DOUBLE_MODE", "normal");
-    QVERIFY2(run(false), "first run, writing the archive");
-    const QStringList archives = QDir(folder).entryList(QDir::Files);
-    QCOMPARE(archives.size(), 1);
-    QVERIFY(QFileInfo(QDir(folder).filePath(archives.first())).size() > 4096);
-    QVERIFY2(run(true), "a later run, mapping it");
-    QCOMPARE(QDir(folder).entryList(QDir::Files), archives);
-
-    // Junk where the archive was: run without it, and a sound one takes its place.
-    {
-        QFile archive(QDir(folder).filePath(archives.first()));
-        QVERIFY(archive.setPermissions(QFile::ReadOwner | QFile::WriteOwner));
-        QVERIFY(archive.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        archive.write(QByteArray(8192, 'j'));
-    }
-    QVERIFY2(run(false), "a run past a broken archive");
-    QVERIFY2(run(true), "the replaced archive mapped");
-    qunsetenv("KESTRUNE_DOUBLE_MODE");
-
-    const QStringList holding = holdingTheMarker();
-    QVERIFY2(holding.isEmpty(), qPrintable(holding.join(QLatin1Char(' '))));
 }
 
 QTEST_GUILESS_MAIN(TestKeyToolTraces)

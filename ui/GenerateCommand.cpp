@@ -43,6 +43,13 @@ GenerateCommand::GenerateCommand(const GenerateFields& fields, MessageSink showM
         if (m_finishing)
             conclude();
     });
+    // Once a jar is named and typing has paused, a JVM for it is started ahead of the press.
+    m_prepareDelay.setSingleShot(true);
+    m_prepareDelay.setInterval(PrepareDelay);
+    connect(&m_prepareDelay, &QTimer::timeout, this,
+            [this] { m_run->prepare(m_fields.jarPath->text()); });
+    connect(m_fields.jarPath, &QLineEdit::textChanged, &m_prepareDelay,
+            qOverload<>(&QTimer::start));
     m_clock.setInterval(1000);
     connect(&m_clock, &QTimer::timeout, this,
             [this] { emit statusChanged(runningStatusText(int(m_runTime.elapsed() / 1000))); });
@@ -75,9 +82,8 @@ void GenerateCommand::start()
             m_showMessage(pathSeparatorMessage());
         return;
     }
-    // Which Java runs the tool matters (Java 8 shows the password to other users): the pane
-    // says so ahead of the tool's output, which arrives from the event loop and alone is read
-    // for values.
+    // Which Java runs the tool matters: the pane says so ahead of the tool's output, which
+    // arrives from the event loop and alone is read for values.
     if (const std::optional<FoundJava>& java = m_run->launch().java)
         m_output->appendNow(javaUsedLine(*java) + QLatin1Char('\n'));
     m_runTime.start();

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QTimer>
 
+#include <chrono>
 #include <functional>
 
 class KeyToolRun;
@@ -37,6 +38,9 @@ class GenerateCommand : public QObject
     Q_OBJECT
 
 public:
+    // How long typing in the jar field pauses before a JVM is started for the jar.
+    static constexpr std::chrono::milliseconds PrepareDelay{400};
+
     using MessageSink = std::function<void(const QString& text)>;
 
     GenerateCommand(const GenerateFields& fields, MessageSink showMessage,
@@ -78,4 +82,5 @@ private:
     QString m_errorOutput;
     QElapsedTimer m_runTime;
     QTimer m_clock;
+    QTimer m_prepareDelay;
 };

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QTest>
 
+#include <algorithm>
+
 #ifdef Q_OS_UNIX
 #include <csignal>
 #endif
@@ -88,7 +90,7 @@ private:
     XSession m_x;
     std::unique_ptr<PrivateRuntimeDir> m_runtime;
     std::unique_ptr<StartedProgram> m_program;
-    qint64 m_childPid = 0;
+    QList<qint64> m_childPids;
 };
 
 void TestProgramEnd::initTestCase()
@@ -114,29 +116,34 @@ void TestProgramEnd::cleanup()
     m_program.reset();
     m_runtime.reset();
     // A key tool left behind by a failure goes with the test.
-    if (m_childPid > 0 && !isGone(m_childPid))
-        ::kill(pid_t(m_childPid), SIGKILL);
-    m_childPid = 0;
+    for (const qint64 pid : std::as_const(m_childPids)) {
+        if (!isGone(pid))
+            ::kill(pid_t(pid), SIGKILL);
+    }
+    m_childPids.clear();
 }
 
 void TestProgramEnd::keyToolEndsWithTheProgram_data()
 {
     QTest::addColumn<QString>("how");
     QTest::addColumn<int>("signal");
+    QTest::addColumn<bool>("press");
     // Asked to end: closes in order, with a normal exit.
-    QTest::newRow("SIGTERM") << "signal" << int(SIGTERM);
-    QTest::newRow("SIGINT") << "signal" << int(SIGINT);
-    QTest::newRow("SIGHUP") << "signal" << int(SIGHUP);
+    QTest::newRow("SIGTERM") << "signal" << int(SIGTERM) << true;
+    QTest::newRow("SIGINT") << "signal" << int(SIGINT) << true;
+    QTest::newRow("SIGHUP") << "signal" << int(SIGHUP) << true;
     // No chance to do anything: the system must take the key tool along.
-    QTest::newRow("SIGKILL") << "signal" << int(SIGKILL);
-    QTest::newRow("window destroyed from outside") << "windowclose" << 0;
-    QTest::newRow("X server gone") << "x server" << 0;
+    QTest::newRow("SIGKILL") << "signal" << int(SIGKILL) << true;
+    QTest::newRow("SIGKILL, a JVM waiting in reserve") << "signal" << int(SIGKILL) << false;
+    QTest::newRow("window destroyed from outside") << "windowclose" << 0 << true;
+    QTest::newRow("X server gone") << "x server" << 0 << true;
 }
 
 void TestProgramEnd::keyToolEndsWithTheProgram()
 {
     QFETCH(QString, how);
     QFETCH(int, signal);
+    QFETCH(bool, press);
     const QByteArray password =
         "end-marker-" + QByteArray::number(QDateTime::currentMSecsSinceEpoch());
 
@@ -161,38 +168,40 @@ void TestProgramEnd::keyToolEndsWithTheProgram()
         QVERIFY2(m_x.click(window, field) && m_x.key({QStringLiteral("ctrl+a")}) && m_x.type(text),
                  qPrintable(m_x.lastError()));
     }
-    QVERIFY2(m_x.click(window, GenerateButton), qPrintable(m_x.lastError()));
-
-    // The key tool runs as the program's child, its arguments, the password among them, in an
-    // argument file that no other process can read.
-    qint64 childPid = 0;
-    QByteArray childCommandLine;
-    const bool started = QTest::qWaitFor(
-        [&] {
-            for (const ProcessEntry& entry : allProcesses()) {
-                if (entry.parent == programPid && entry.commandLine.contains("@/dev/fd/")) {
-                    childPid = entry.pid;
-                    childCommandLine = entry.commandLine;
-                }
+    // Our JVMs: the one waiting in reserve once the jar is named, the one running the press.
+    bool passwordShown = false;
+    const auto keyToolJvms = [&] {
+        QList<qint64> found;
+        for (const ProcessEntry& entry : allProcesses()) {
+            if (entry.parent == programPid && entry.state != 'Z' &&
+                entry.commandLine.contains("KestruneLauncher")) {
+                found.append(entry.pid);
+                passwordShown = passwordShown || entry.commandLine.contains(password);
             }
-            m_childPid = childPid;
-            return childPid != 0;
-        },
-        ChildTimeoutMs);
+        }
+        m_childPids = found;
+        return found;
+    };
+    if (press) {
+        QVERIFY2(m_x.click(window, GenerateButton), qPrintable(m_x.lastError()));
+        // And has settled: a JVM stopped while still starting could end by itself, when it
+        // finds its output gone.
+        const bool settled = QTest::qWaitFor(
+            [&] {
+                if (!m_x.click(window, Pane) ||
+                    !m_x.key({QStringLiteral("ctrl+a"), QStringLiteral("ctrl+c")}))
+                    return false;
+                const std::optional<QByteArray> pane = m_x.clipboard();
+                return pane && pane->contains("started");
+            },
+            ChildTimeoutMs);
+        QVERIFY2(settled, "the key tool wrote nothing");
+    }
+    const bool started = QTest::qWaitFor([&] { return !keyToolJvms().isEmpty(); }, ChildTimeoutMs);
     QVERIFY2(started, "the key tool did not start");
-    QVERIFY(!childCommandLine.contains(password));
-    // And has settled: a JVM stopped while still starting could end by itself, when it
-    // finds its output gone.
-    const bool settled = QTest::qWaitFor(
-        [&] {
-            if (!m_x.click(window, Pane) ||
-                !m_x.key({QStringLiteral("ctrl+a"), QStringLiteral("ctrl+c")}))
-                return false;
-            const std::optional<QByteArray> pane = m_x.clipboard();
-            return pane && pane->contains("started");
-        },
-        ChildTimeoutMs);
-    QVERIFY2(settled, "the key tool wrote nothing");
+    const QList<qint64> childPids = m_childPids;
+    QVERIFY(childPids.size() <= 2);
+    QVERIFY2(!passwordShown, "the password is on a command line");
 
     if (how == QLatin1String("signal")) {
         QCOMPARE(::kill(pid_t(programPid), signal), 0);
@@ -212,7 +221,12 @@ void TestProgramEnd::keyToolEndsWithTheProgram()
         QCOMPARE(process.exitStatus(), QProcess::NormalExit);
         QCOMPARE(process.exitCode(), 0);
     }
-    QVERIFY2(QTest::qWaitFor([&] { return isGone(childPid); }, EndTimeoutMs),
+    QVERIFY2(QTest::qWaitFor(
+                 [&] {
+                     return std::all_of(childPids.cbegin(), childPids.cend(),
+                                        [](qint64 pid) { return isGone(pid); });
+                 },
+                 EndTimeoutMs),
              "the key tool outlived the program");
     for (const ProcessEntry& entry : allProcesses()) {
         QVERIFY2(entry.state == 'Z' || !entry.commandLine.contains(password),

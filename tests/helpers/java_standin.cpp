@@ -1,6 +1,10 @@
 // Stand-in for java.exe in the Windows tests: a native console program that tells exactly
 // what Kestrune handed it, and answers like the key tool.
 //
+// Like our launcher class, it first waits for the password on standard input (four bytes of
+// length, most significant first, then the UTF-8 bytes) and ends quietly when standard input
+// closes before one arrives.
+//
 // When KESTRUNE_STANDIN_RECORD names a file, it writes there, one item a line:
 //   exe:<hex>       its own path (UTF-8), so a test can tell which of several copies ran
 //   pid:<n>         its process id
@@ -10,6 +14,7 @@
 //                   the UTF-16 command line
 //   ansi:<i>:<hex>  each argument of main's argv: the C run-time's split of the command line
 //                   in the ANSI code page, which is what the Java launcher reads
+//   stdin:<hex>     the password's bytes as they came on standard input
 // The record is complete once the line "end" is there.
 //
 // Then, by KESTRUNE_STANDIN_MODE:
@@ -59,7 +64,30 @@ std::wstring environment(const wchar_t* name)
     return size > 0 && size < 32768 ? std::wstring(value, size) : std::wstring();
 }
 
-void writeRecord(const std::wstring& path, int argc, char** argv)
+// The password's bytes; false when standard input ended first.
+bool readPassword(std::string* password)
+{
+    const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+    const auto readExactly = [&](char* into, DWORD size) {
+        DWORD done = 0;
+        while (done < size) {
+            DWORD got = 0;
+            if (!ReadFile(input, into + done, size - done, &got, nullptr) || got == 0)
+                return false;
+            done += got;
+        }
+        return true;
+    };
+    unsigned char length[4];
+    if (!readExactly(reinterpret_cast<char*>(length), 4))
+        return false;
+    const DWORD size =
+        DWORD(length[0]) << 24 | DWORD(length[1]) << 16 | DWORD(length[2]) << 8 | DWORD(length[3]);
+    password->assign(size, '\0');
+    return size == 0 || readExactly(password->data(), size);
+}
+
+void writeRecord(const std::wstring& path, int argc, char** argv, const std::string& password)
 {
     std::string record;
     wchar_t self[MAX_PATH * 4];
@@ -76,6 +104,7 @@ void writeRecord(const std::wstring& path, int argc, char** argv)
     LocalFree(wide);
     for (int i = 1; i < argc; ++i)
         record += "ansi:" + std::to_string(i - 1) + ":" + toHex(argv[i]) + "\n";
+    record += "stdin:" + toHex(password) + "\n";
     record += "end\n";
 
     // Written whole and then renamed, so a reader never sees half a record.
@@ -97,9 +126,12 @@ void put(std::FILE* stream, std::string_view text)
 
 int main(int argc, char** argv)
 {
+    std::string password;
+    if (!readPassword(&password))
+        return 0;
     const std::wstring record = environment(L"KESTRUNE_STANDIN_RECORD");
     if (!record.empty())
-        writeRecord(record, argc, argv);
+        writeRecord(record, argc, argv, password);
 
     const std::wstring mode = environment(L"KESTRUNE_STANDIN_MODE");
     if (mode == L"forever") {

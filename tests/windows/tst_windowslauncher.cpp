@@ -1,4 +1,5 @@
 #include "KeyToolCommand.h"
+#include "LauncherClass.h"
 #include "PlainMessage.h"
 #include "ToolOutput.h"
 #include "Unit1.h"
@@ -29,6 +30,7 @@ struct StandinRecord
     uint ansiCodePage = 0;
     QStringList wide;
     QList<QByteArray> ansi;
+    QByteArray standardInput;
 };
 
 std::optional<StandinRecord> readRecord(const QString& path)
@@ -54,6 +56,8 @@ std::optional<StandinRecord> readRecord(const QString& path)
             record.wide.append(QString::fromUtf8(QByteArray::fromHex(value)));
         else if (key == "ansi")
             record.ansi.append(QByteArray::fromHex(value));
+        else if (key == "stdin")
+            record.standardInput = QByteArray::fromHex(value);
         else if (key == "end")
             complete = true;
     }
@@ -207,30 +211,31 @@ void TestWindowsLauncher::argumentsReachJavaExactly()
 {
     QFETCH(QString, password);
     const GenerateReport report = generate(password);
-    const std::optional<StandinRecord> record = readRecord(recordPath());
-    // A password the ANSI code page cannot carry would reach Java changed: it is not sent.
-    if (QString::fromLocal8Bit(inAnsiCodePage(password)) != password) {
-        QCOMPARE(report.status, GenerateStatus::ArgumentNotCarried);
-        QVERIFY(!record);
-        return;
-    }
     // The stand-in's values are no key set; what matters here is what it received.
     QCOMPARE(report.status, GenerateStatus::VerificationFailed);
+    const std::optional<StandinRecord> record = readRecord(recordPath());
     QVERIFY(record);
 
-    // The JVM's own options, then the class path, the class and the password.
+    // The JVM's own options, then the class path, our launcher and the tool's class: the
+    // password is on no command line, whatever the code page can carry.
     const QStringList expected =
-        makeKeyToolCommand(m_jar, password, QStringLiteral("java.exe")).arguments;
-    QCOMPARE(
-        expected.mid(expected.size() - 4),
-        (QStringList{QStringLiteral("-cp"), QDir::toNativeSeparators(m_jar),
-                     QStringLiteral("com.alibaba.druid.filter.config.ConfigTools"), password}));
+        makeKeyToolCommand(m_jar, defaultLauncherFolder(), QStringLiteral("java.exe")).arguments;
+    QCOMPARE(expected.mid(expected.size() - 4),
+             (QStringList{QStringLiteral("-cp"),
+                          QDir::toNativeSeparators(defaultLauncherFolder()) +
+                              QDir::listSeparator() + QDir::toNativeSeparators(m_jar),
+                          QStringLiteral("KestruneLauncher"),
+                          QStringLiteral("com.alibaba.druid.filter.config.ConfigTools")}));
     QCOMPARE(record->wide, expected);
     // What the Java launcher reads: the same split, in the ANSI code page.
     QList<QByteArray> expectedAnsi;
     for (const QString& argument : expected)
         expectedAnsi.append(inAnsiCodePage(argument));
     QCOMPARE(record->ansi, expectedAnsi);
+    for (const QString& argument : std::as_const(record->wide))
+        QVERIFY(!argument.contains(password));
+    // The password comes on standard input, byte for byte.
+    QCOMPARE(record->standardInput, password.toUtf8());
 }
 
 void TestWindowsLauncher::javaIsTakenFromThePathOnly_data()

@@ -44,6 +44,23 @@ public final class ConfigTools {
     // "密码测试", escaped so the source does not depend on the compiler's encoding.
     private static final String NON_ASCII_PASSWORD = "\u5bc6\u7801\u6d4b\u8bd5";
 
+    // When KESTRUNE_DOUBLE_LOADED names a file, the class writes its process id there as soon
+    // as it is initialised, so a test can tell when a JVM has it loaded, press or not.
+    static {
+        String loaded = System.getenv("KESTRUNE_DOUBLE_LOADED");
+        if (loaded != null && !loaded.isEmpty()) {
+            try {
+                Path partial = Path.of(loaded + ".partial");
+                Files.write(partial, Long.toString(ProcessHandle.current().pid())
+                        .getBytes(StandardCharsets.US_ASCII));
+                Files.move(partial, Path.of(loaded), java.nio.file.StandardCopyOption.ATOMIC_MOVE,
+                        java.nio.file.StandardCopyOption.REPLACE_EXISTING);
+            } catch (IOException e) {
+                throw new RuntimeException(e);
+            }
+        }
+    }
+
     private ConfigTools() {}
 
     public static void main(String[] args) throws Exception {
@@ -72,6 +89,10 @@ public final class ConfigTools {
             case "nomarkers" -> write(OUT, "hello from the double\nsecond line\n");
             case "forever" -> forever();
             case "args" -> echoArgs(args);
+            case "pid" -> {
+                write(OUT, "pid:" + ProcessHandle.current().pid() + "\n");
+                normal(args);
+            }
             case "crlf" -> crlf(args);
             case "encrypt" -> encryptWithKey(args);
             default -> {
