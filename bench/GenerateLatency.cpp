@@ -4,6 +4,7 @@
 #include "Unit1.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -50,8 +51,8 @@ double pressGenerate(TForm1& form, const QByteArray& expected, LatencySamples& s
             const Clock::time_point pressed = Clock::now();
             form.Button4->click();
             samples.startCallMs.a.push_back(toMs(Clock::now() - pressed));
-            // The last run's may still wait for deletion, and the archive's run has ended:
-            // only this one is running.
+            // The last run's may still wait for deletion: only this one is running. The JVM
+            // in reserve is no child of the form's.
             for (QProcess* child : form.findChildren<QProcess*>()) {
                 if (child->state() == QProcess::NotRunning)
                     continue;
@@ -67,21 +68,6 @@ double pressGenerate(TForm1& form, const QByteArray& expected, LatencySamples& s
     QObject::disconnect(seen);
     if (!elapsed || status != GenerateStatus::Verified || !childEndedAt)
         throw BenchError("Generate did not finish");
-    // A first press with a jar is followed by a run that writes its class-data archive: let
-    // it end before anything else is timed.
-    const auto anyRunning = [&] {
-        for (QProcess* child : form.findChildren<QProcess*>()) {
-            if (child->state() != QProcess::NotRunning)
-                return true;
-        }
-        return false;
-    };
-    const Clock::time_point waitFrom = Clock::now();
-    while (anyRunning()) {
-        if (Clock::now() - waitFrom > RunTimeout)
-            throw BenchError("the class-data archive's run did not end");
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
     samples.afterChildMs.push_back(toMs(doneAt - *childEndedAt));
     if (form.LabeledEdit1->text() != markedValue(expected, "privateKey:") ||
         form.LabeledEdit2->text() != markedValue(expected, "publicKey:") ||
@@ -114,21 +100,62 @@ double runDirectly(const KeyToolCommand& command, QByteArray& output,
 
 } // namespace
 
-LatencySamples measureGenerateLatency(TForm1& form, int pairs, bool firstRuns)
+namespace {
+
+// The process id the double wrote on loading its class, in the file KESTRUNE_DOUBLE_LOADED
+// names; 0 when there is none yet.
+qint64 lastLoadedJvm(const QString& marker)
+{
+    QFile file(marker);
+    return file.open(QIODevice::ReadOnly) ? file.readAll().toLongLong() : 0;
+}
+
+// Waits until a JVM other than `previous` has the tool loaded, and gives its id.
+qint64 waitForLoadedJvm(const QString& marker, qint64 previous)
+{
+    const Clock::time_point from = Clock::now();
+    for (;;) {
+        if (const qint64 pid = lastLoadedJvm(marker); pid != 0 && pid != previous)
+            return pid;
+        if (Clock::now() - from > RunTimeout)
+            throw BenchError("no JVM was put in reserve");
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+}
+
+double residentKiB(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble();
+    }
+    return 0;
+}
+
+void idle(std::chrono::milliseconds time)
+{
+    const Clock::time_point until = Clock::now() + time;
+    while (Clock::now() < until)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+} // namespace
+
+LatencySamples measureGenerateLatency(TForm1& form, int pairs, PressKind kind)
 {
     // Same work every run, so the pairs compare the paths around the tool and not its luck.
     qputenv("KESTRUNE_DOUBLE_MODE", "seeded");
-    form.LabeledEdit_FielDir->setText(QStringLiteral(KEYTOOL_DOUBLE_JAR));
-    form.LabeledEdit_pass->setText(QString::fromLatin1(Password));
-    // The class-data archives of this figure only, in a cache folder of its own.
-    const QTemporaryDir cache;
+    const QTemporaryDir scratch;
+    // The double tells which JVM has loaded its class, the one in reserve included.
+    const QString marker = scratch.filePath(QStringLiteral("loaded"));
+    qputenv("KESTRUNE_DOUBLE_LOADED", QFile::encodeName(marker));
+    // The launcher class of this figure only, in a cache folder of its own.
     const QByteArray savedCache = qgetenv("XDG_CACHE_HOME");
-    qputenv("XDG_CACHE_HOME", QFile::encodeName(cache.path()));
-    const auto forgetArchives = [&] {
-        for (const QFileInfo& entry :
-             QDir(cache.path()).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot))
-            QDir(entry.absoluteFilePath()).removeRecursively();
-    };
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(scratch.path()));
+    form.LabeledEdit_pass->setText(QString::fromLatin1(Password));
 
     // The bare command as a user types it, with the launcher the form finds.
     const KeyToolCommand command{findJavaLauncher(),
@@ -143,13 +170,35 @@ LatencySamples measureGenerateLatency(TForm1& form, int pairs, bool firstRuns)
     if (markedValue(expected, "password:").isEmpty())
         throw BenchError("the key tool double printed no values: " + expected.toStdString());
 
+    // A jar of its own for every press that names one, so that no JVM waits for it yet.
+    int jars = 0;
+    const auto nameNewJar = [&] {
+        const QString jar = scratch.filePath(QStringLiteral("druid-%1.jar").arg(++jars));
+        if (!QFile::copy(QStringLiteral(KEYTOOL_DOUBLE_JAR), jar))
+            throw BenchError("the jar could not be copied");
+        form.LabeledEdit_FielDir->setText(jar);
+    };
+    if (kind == PressKind::JvmInReserve) {
+        form.LabeledEdit_FielDir->setText(QStringLiteral(KEYTOOL_DOUBLE_JAR));
+        waitForLoadedJvm(marker, 0);
+    }
+
     LatencySamples samples;
     samples.ms = runInterleaved(
         pairs,
         [&] {
-            if (firstRuns)
-                forgetArchives();
-            return pressGenerate(form, expected, samples);
+            if (kind == PressKind::JarNamedBefore) {
+                nameNewJar();
+                idle(std::chrono::seconds(2));
+            } else if (kind == PressKind::NoJvmWaiting) {
+                nameNewJar();
+            }
+            const double ms = pressGenerate(form, expected, samples);
+            // The next JVM in reserve starts after the run: the other side is timed only once
+            // it is loaded, on a machine as quiet as before.
+            const qint64 reserved = waitForLoadedJvm(marker, lastLoadedJvm(marker));
+            samples.reserveKiB.push_back(residentKiB(reserved));
+            return ms;
         },
         [&] {
             QByteArray output;
@@ -159,6 +208,7 @@ LatencySamples measureGenerateLatency(TForm1& form, int pairs, bool firstRuns)
             return ms;
         });
     qunsetenv("KESTRUNE_DOUBLE_MODE");
+    qunsetenv("KESTRUNE_DOUBLE_LOADED");
     if (savedCache.isNull())
         qunsetenv("XDG_CACHE_HOME");
     else
@@ -167,5 +217,6 @@ LatencySamples measureGenerateLatency(TForm1& form, int pairs, bool firstRuns)
     samples.afterChildMs.erase(samples.afterChildMs.begin());
     samples.startCallMs.a.erase(samples.startCallMs.a.begin());
     samples.startCallMs.b.erase(samples.startCallMs.b.begin());
+    samples.reserveKiB.erase(samples.reserveKiB.begin());
     return samples;
 }

@@ -16,8 +16,16 @@ struct LatencySamples
     // Milliseconds the press (a) and QProcess::start() (b) took to return: starting the child,
     // plus for the press everything Kestrune does before that.
     PairedSamples startCallMs;
+    // KiB resident in the JVM waiting in reserve, read once it has the tool loaded.
+    std::vector<double> reserveKiB;
 };
 
-// Figure 1. firstRuns: every press is the first with the jar (no class-data archive yet, so the
-// run writes one); otherwise every press finds the archive a first run made.
-LatencySamples measureGenerateLatency(TForm1& form, int pairs, bool firstRuns);
+enum class PressKind
+{
+    JvmInReserve,   // later presses: the JVM put in reserve after the last run is waiting
+    JarNamedBefore, // the first press with a jar named 2 s before
+    NoJvmWaiting,   // the jar named at the press: the press starts its own JVM
+};
+
+// Figure 1.
+LatencySamples measureGenerateLatency(TForm1& form, int pairs, PressKind kind);

@@ -23,10 +23,10 @@
 
 namespace {
 
-// At most, Kestrune / the bare command: a first run with a jar also writes the class-data
-// archive; later runs map it.
-constexpr double FirstGenerateGoal = 1.2;
-constexpr double LaterGenerateGoal = 0.6;
+// At most, Kestrune / the bare command: a press with a JVM waiting in reserve, and one that
+// starts its own.
+constexpr double ReserveGenerateGoal = 0.25;
+constexpr double ColdGenerateGoal = 1.2;
 constexpr double CaptureRateGoal = 0.8;    // at least, Kestrune's rate / the widget's
 constexpr double EventDelayGoalMs = 100;   // at most, worst wait during the flood
 constexpr double StartUpGoal = 1.15;       // at most, Kestrune / the Chinese text window
@@ -203,18 +203,20 @@ int main(int argc, char* argv[])
             settle.exec();
 
             if (options.figures.contains(QLatin1Char('1'))) {
-                for (const bool firstRuns : {true, false}) {
-                    const LatencySamples latency =
-                        measureGenerateLatency(form, latencyPairs, firstRuns);
+                for (const PressKind kind : {PressKind::JvmInReserve, PressKind::JarNamedBefore,
+                                             PressKind::NoJvmWaiting}) {
+                    const LatencySamples latency = measureGenerateLatency(form, latencyPairs, kind);
                     const PairedSamples& ms = latency.ms;
-                    printSamples(
-                        options.samples,
-                        firstRuns ? "Generate, first runs, ms" : "Generate, later runs, ms", ms);
+                    const char* name = kind == PressKind::JvmInReserve
+                                           ? "1 Generate, later presses, JVM in reserve [1]"
+                                       : kind == PressKind::JarNamedBefore
+                                           ? "1 Generate, first press, jar named 2 s before [1]"
+                                           : "1 Generate, jar named at the press [1]";
+                    printSamples(options.samples, name, ms);
                     const double ratio = median(ratios(ms.a, ms.b));
-                    const double goal = firstRuns ? FirstGenerateGoal : LaterGenerateGoal;
-                    row(firstRuns ? "1 Generate, first run with a jar [1]"
-                                  : "1 Generate, later runs [1]",
-                        std::to_string(latencyPairs), format("%.0f ms", median(ms.a)),
+                    const double goal =
+                        kind == PressKind::NoJvmWaiting ? ColdGenerateGoal : ReserveGenerateGoal;
+                    row(name, std::to_string(latencyPairs), format("%.0f ms", median(ms.a)),
                         format("%.0f ms", median(ms.b)), format("%.3fx", ratio),
                         format("<= %.2fx", goal), verdict(ratio <= goal));
                     std::vector<double> differences;
@@ -227,6 +229,8 @@ int main(int argc, char* argv[])
                         format("%.1f ms", median(latency.startCallMs.b)), "", "", "");
                     row("    child exit seen to fields filled", "",
                         format("%.1f ms", median(latency.afterChildMs)), "", "", "", "");
+                    row("    JVM waiting in reserve, resident", "",
+                        format("%.1f MiB", median(latency.reserveKiB) / 1024), "", "", "", "");
                 }
             }
             if (options.figures.contains(QLatin1Char('2'))) {
@@ -351,10 +355,11 @@ int main(int argc, char* argv[])
             "[1] From Button4->click() on a TForm1 in this process until generateDone, with the\n"
             "    three fields checked, against the bare java -cp <double jar> ConfigTools\n"
             "    <password>, as a user types it (no JVM options), run with QProcess from\n"
-            "    start() to finished(), its output read. First run: the class-data archives\n"
-            "    are removed before every press, so each press runs without one (and a run\n"
-            "    of its own writes it afterwards, which the bench lets end untimed). Later\n"
-            "    runs: every press maps the archive made after the warm-up pair's press.\n"
+            "    start() to finished(), its output read. Later presses: the JVM put in reserve\n"
+            "    after the last run waits with the tool loaded. First press: a new jar is\n"
+            "    named 2 s before the press. Jar named at the press: no JVM waits, the press\n"
+            "    starts its own. After each press the bench waits until the next JVM in\n"
+            "    reserve has the tool loaded before it times the bare command.\n"
             "    The double runs in its \"seeded\" mode: the normal mode's whole work (JVM,\n"
             "    crypto provider, 512-bit RSA pair, encryption) from a fixed seed, so every run\n"
             "    does the same work. In normal mode the random prime search makes each run's\n"

@@ -130,8 +130,8 @@ echo "check-windows-installer: while it runs, installing and uninstalling refuse
 "$wineserver" --wait
 
 # --- Uninstalling ---------------------------------------------------------------------------------
-mkdir -p "$cache/class-data"
-echo "archive" >"$cache/class-data/kept.jsa"
+mkdir -p "$cache/launcher"
+echo "archive" >"$cache/launcher/KestruneLauncher.class"
 "$wine" 'C:\Program Files\Kestrune\uninstall.exe' /S >>"$scratch/program.log" 2>&1 ||
   fail "uninstall.exe /S failed"
 "$wineserver" --wait # the uninstaller runs on from a copy in the temporary folder
@@ -139,6 +139,6 @@ echo "archive" >"$cache/class-data/kept.jsa"
 [ ! -e "$start_menu" ] || fail "the Start menu shortcut is left behind"
 read_entry
 [ -z "$entry_text" ] || fail "the uninstall entry is left behind"
-[ -f "$cache/class-data/kept.jsa" ] || fail "the user's cache went"
+[ -f "$cache/launcher/KestruneLauncher.class" ] || fail "the user's cache went"
 echo "check-windows-installer: uninstalled: no file, shortcut or entry left; the user's cache stays"
 echo "check-windows-installer: $(basename "$installer"), $(du -k "$installer" | cut -f1) KB: all good"

@@ -62,7 +62,7 @@ LangString RunningUninstall ${LANG_SIMPCHINESE} "${PRODUCT} 正在运行（也�
 LangString RemovingPrevious ${LANG_SIMPCHINESE} "正在卸载旧版本："
 LangString PreviousFailed ${LANG_SIMPCHINESE} "无法卸载已安装的旧版本 ${PRODUCT}。"
 LangString DesktopShortcut ${LANG_SIMPCHINESE} "桌面快捷方式"
-LangString UninstallWhat ${LANG_SIMPCHINESE} "将删除 ${PRODUCT} 安装的全部文件、开始菜单和桌面上的快捷方式，以及“应用和功能”中的条目。$\r$\n$\r$\n每个用户的类数据缓存（%LOCALAPPDATA%\${PRODUCT}\cache）属于该用户，会保留；不再需要时可以自行删除。"
+LangString UninstallWhat ${LANG_SIMPCHINESE} "将删除 ${PRODUCT} 安装的全部文件、开始菜单和桌面上的快捷方式，以及“应用和功能”中的条目。$\r$\n$\r$\n每个用户的缓存（%LOCALAPPDATA%\${PRODUCT}\cache）属于该用户，会保留；不再需要时可以自行删除。"
 
 VIProductVersion "${VERSION_QUAD}"
 VIAddVersionKey /LANG=${LANG_SIMPCHINESE} "ProductName" "${PRODUCT}"
