@@ -102,6 +102,21 @@ constexpr JavaPlace Places[] = {JavaPlace::Path, JavaPlace::JavaHome, JavaPlace:
 
 } // namespace
 
+JavaSearchRoots JavaSearchRoots::ofThisSystem()
+{
+    JavaSearchRoots roots;
+    roots.pathEntries =
+        qEnvironmentVariable("PATH").split(QDir::listSeparator(), Qt::SkipEmptyParts);
+    for (const char* name : {"JAVA_HOME", "JDK_HOME"}) {
+        if (const QString home = qEnvironmentVariable(name); !home.isEmpty())
+            roots.javaHomes.append(home);
+    }
+    roots.userHome = QDir::homePath(); // %USERPROFILE% on Windows
+    roots.systemFolders = systemJavaFolders();
+    roots.registryRoots = javaRegistryRoots();
+    return roots;
+}
+
 QStringList javaHomesIn(const QString& folder)
 {
     QStringList homes;

@@ -5,13 +5,20 @@
 
 // Where Java is usually installed on this platform, and what to tell the user when the search
 // found none. One body per platform: JavaPlacesLinux.cpp (also other Unix systems),
-// JavaPlacesMacOS.cpp, JavaPlacesWindows.cpp.
+// JavaPlacesMacOS.cpp, JavaPlacesWindows.cpp; JavaPlacesUnix.cpp holds what Linux and macOS
+// share.
 
 // The system's folders of Java homes, in the order they are tried.
 QStringList systemJavaFolders();
 // The Java homes that the user's own tools put under their home folder, in the order they are
 // tried.
 QStringList userJavaHomes(const QString& userHome);
+// Unix: the folders of Java homes under the user's home folder that only this platform's tools
+// use, beyond the ones every Unix system shares (SDKMAN, IntelliJ IDEA, Gradle, asdf); tried
+// last.
+QStringList moreUserJavaFolders();
+// The registry keys under which installers record Java homes; none off Windows.
+QStringList javaRegistryRoots();
 // The Java homes the installers recorded in the registry under these roots; none off Windows.
 QStringList recordedJavaHomes(const QStringList& registryRoots);
 // The status text when no Java was found: where the search looked and what to install.

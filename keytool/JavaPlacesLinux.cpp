@@ -1,14 +1,5 @@
 #include "JavaPlaces.h"
 
-#include "KeyToolCommand.h"
-
-#include <QDir>
-
-QString javaLauncherName()
-{
-    return QStringLiteral("java");
-}
-
 QStringList systemJavaFolders()
 {
     // Debian's packages, Oracle's RPMs, and where images and hand installs put a JDK.
@@ -16,22 +7,7 @@ QStringList systemJavaFolders()
             QStringLiteral("/opt/java")};
 }
 
-QStringList userJavaHomes(const QString& userHome)
-{
-    if (userHome.isEmpty())
-        return {};
-    const QDir home(userHome);
-    // SDKMAN's default first, so that it wins over the same release elsewhere.
-    const QString sdkman = home.filePath(QStringLiteral(".sdkman/candidates/java"));
-    QStringList homes{sdkman + QStringLiteral("/current")};
-    homes += javaHomesIn(sdkman);
-    homes += javaHomesIn(home.filePath(QStringLiteral(".jdks")));        // IntelliJ IDEA
-    homes += javaHomesIn(home.filePath(QStringLiteral(".gradle/jdks"))); // Gradle's toolchains
-    homes += javaHomesIn(home.filePath(QStringLiteral(".asdf/installs/java")));
-    return homes;
-}
-
-QStringList recordedJavaHomes(const QStringList&)
+QStringList moreUserJavaFolders()
 {
     return {};
 }

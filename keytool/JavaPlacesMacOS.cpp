@@ -1,38 +1,13 @@
 #include "JavaPlaces.h"
 
-#include "KeyToolCommand.h"
-
-#include <QDir>
-
-QString javaLauncherName()
-{
-    return QStringLiteral("java");
-}
-
 QStringList systemJavaFolders()
 {
     return {QStringLiteral("/Library/Java/JavaVirtualMachines")};
 }
 
-QStringList userJavaHomes(const QString& userHome)
+QStringList moreUserJavaFolders()
 {
-    if (userHome.isEmpty())
-        return {};
-    const QDir home(userHome);
-    // SDKMAN's default first, so that it wins over the same release elsewhere.
-    const QString sdkman = home.filePath(QStringLiteral(".sdkman/candidates/java"));
-    QStringList homes{sdkman + QStringLiteral("/current")};
-    homes += javaHomesIn(sdkman);
-    homes += javaHomesIn(home.filePath(QStringLiteral(".jdks")));        // IntelliJ IDEA
-    homes += javaHomesIn(home.filePath(QStringLiteral(".gradle/jdks"))); // Gradle's toolchains
-    homes += javaHomesIn(home.filePath(QStringLiteral(".asdf/installs/java")));
-    homes += javaHomesIn(home.filePath(QStringLiteral("Library/Java/JavaVirtualMachines")));
-    return homes;
-}
-
-QStringList recordedJavaHomes(const QStringList&)
-{
-    return {};
+    return {QStringLiteral("Library/Java/JavaVirtualMachines")};
 }
 
 QString javaNotFoundText()

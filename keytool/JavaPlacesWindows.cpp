@@ -39,6 +39,12 @@ QStringList userJavaHomes(const QString& userHome)
     return homes;
 }
 
+QStringList javaRegistryRoots()
+{
+    return {QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE"),
+            QStringLiteral("HKEY_CURRENT_USER\\Software")};
+}
+
 QStringList recordedJavaHomes(const QStringList& registryRoots)
 {
     return registryJavaHomes(registryRoots);
