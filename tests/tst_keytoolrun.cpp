@@ -445,7 +445,7 @@ void TestKeyToolRun::argumentsReachTheToolExactly_data()
     QTest::newRow("leading dash") << "-version" << QStringList{"-version"};
     QTest::newRow("leading at") << "@args" << QStringList{"@args"};
     QTest::newRow("wildcards") << "*?" << QStringList{"*?"};
-    // What an argument file would otherwise split, join, drop or unescape.
+    // What a command line or an argument file would split, join, drop or unescape.
     QTest::newRow("hash") << "a#b #c" << QStringList{"a#b #c"};
     QTest::newRow("leading hash") << "#x" << QStringList{"#x"};
     QTest::newRow("single quotes") << "'a' 'b" << QStringList{"'a' 'b"};
