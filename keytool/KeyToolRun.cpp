@@ -130,7 +130,8 @@ void KeyToolRun::stop()
 void KeyToolRun::startChild(const KeyToolCommand& command)
 {
     m_childFromReserve = false;
-    adopt(std::make_unique<CapturedRun>());
+    m_child = std::make_unique<CapturedRun>(this);
+    connect(m_child.get(), &CapturedRun::ended, this, &KeyToolRun::onChildEnded);
     m_child->start(command, [this](const QString& piece) { deliver(piece); });
 }
 
