@@ -10,7 +10,6 @@ import java.nio.charset.CodingErrorAction;
 import java.nio.charset.StandardCharsets;
 import java.security.KeyFactory;
 import java.security.KeyPairGenerator;
-import java.security.spec.X509EncodedKeySpec;
 import javax.crypto.Cipher;
 
 /**
@@ -76,8 +75,7 @@ public final class KestruneLauncher {
             Cipher cipher = Cipher.getInstance("RSA");
             cipher.init(Cipher.ENCRYPT_MODE, pair.getPrivate());
             cipher.doFinal(new byte[] {1});
-            KeyFactory.getInstance("RSA")
-                    .generatePublic(new X509EncodedKeySpec(pair.getPublic().getEncoded()));
+            KeyFactory.getInstance("RSA").translateKey(pair.getPublic());
         } catch (Exception ignored) {
             // Only a head start: the tool reports its own failures.
         }
