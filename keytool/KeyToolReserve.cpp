@@ -65,7 +65,6 @@ void KeyToolReserve::start()
     connect(m_waiting.get(), &CapturedRun::ended, this, &KeyToolReserve::onEndedWhileWaiting);
     m_waiting->start(m_key.command, [this](const QString& piece) { m_outputSoFar += piece; });
     m_idle.start();
-    emit changed();
 }
 
 void KeyToolReserve::onEndedWhileWaiting()
@@ -73,7 +72,6 @@ void KeyToolReserve::onEndedWhileWaiting()
     // Called from inside the run's own signal: free it from the event loop.
     m_waiting.release()->deleteLater();
     m_idle.stop();
-    emit changed();
     if (m_restarted)
         return;
     m_restarted = true;
@@ -99,7 +97,6 @@ std::unique_ptr<CapturedRun> KeyToolReserve::take(const ReserveKey& key, QString
     *outputSoFar = std::exchange(m_outputSoFar, QString());
     m_restarted = false;
     std::unique_ptr<CapturedRun> taken = std::move(m_waiting);
-    emit changed();
     return taken;
 }
 
@@ -111,5 +108,4 @@ void KeyToolReserve::clear()
         return;
     m_waiting.reset();
     m_outputSoFar.clear();
-    emit changed();
 }

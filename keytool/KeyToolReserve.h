@@ -2,7 +2,6 @@
 
 #include "KeyToolCommand.h"
 
-#include <QDateTime>
 #include <QObject>
 #include <QStringList>
 #include <QTimer>
@@ -57,10 +56,6 @@ public:
     qint64 processId() const;
 
     void setIdleTime(std::chrono::milliseconds idle) { m_idle.setInterval(idle); }
-
-signals:
-    // A JVM was put in reserve, or the one waiting has ended.
-    void changed();
 
 private:
     void start();

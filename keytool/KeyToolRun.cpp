@@ -105,13 +105,14 @@ std::optional<GenerateReport> KeyToolRun::start(const QString& jarPath, const QS
         m_childFromReserve = true;
         // What it wrote while it waited is the run's too, ahead of the rest, but no signal
         // comes from inside this call.
-        QMetaObject::invokeMethod(
-            this,
-            [this, child = m_child.get(), outputSoFar] {
-                if (m_child.get() == child && !outputSoFar.isEmpty())
-                    deliver(outputSoFar);
-            },
-            Qt::QueuedConnection);
+        if (!outputSoFar.isEmpty())
+            QMetaObject::invokeMethod(
+                this,
+                [this, child = m_child.get(), outputSoFar] {
+                    if (m_child.get() == child)
+                        deliver(outputSoFar);
+                },
+                Qt::QueuedConnection);
     } else {
         startChild(m_command);
     }

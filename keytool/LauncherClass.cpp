@@ -53,7 +53,7 @@ LauncherPlacement placeLauncherClass(const QString& folder)
         return placement;
     }
     present.close();
-    QFile::remove(path); // a link or a folder in its place; QSaveFile would write through a link
+    QFile::remove(path); // a link in its place: QSaveFile would write through it
     QSaveFile file(path);
     if (carried.isEmpty() || !file.open(QIODevice::WriteOnly) ||
         file.write(carried) != carried.size() || !file.commit()) {
