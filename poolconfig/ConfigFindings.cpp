@@ -76,17 +76,17 @@ QList<ConfigTrap> trapsOf(const PoolSettings& settings, const PoolDecryption* de
 
 } // namespace
 
-ConfigFindings checkConfiguration(const QString& text, ConfigFormat format)
+ConfigFindings checkConfiguration(const QString& text, ConfigFormat format, const CheckStop* stop)
 {
-    return checkConfiguration(text, format, QString::fromLatin1(PoolDefaultPublicKey));
+    return checkConfiguration(text, format, QString::fromLatin1(PoolDefaultPublicKey), stop);
 }
 
 ConfigFindings checkConfiguration(const QString& text, ConfigFormat format,
-                                  const QString& defaultPublicKey)
+                                  const QString& defaultPublicKey, const CheckStop* stop)
 {
     ConfigFindings findings;
     QString error;
-    const std::optional<PoolSettings> settings = readPoolSettings(text, format, &error);
+    const std::optional<PoolSettings> settings = readPoolSettings(text, format, &error, stop);
     if (!settings) {
         findings.reason = error;
         return findings;

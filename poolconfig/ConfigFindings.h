@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CheckStop.h"
 #include "ConfigFormat.h"
 
 #include <QByteArray>
@@ -36,9 +37,12 @@ struct ConfigFindings
 // Reads the configuration, finds the password, key, decrypt switch and filter the pool would
 // use, and decrypts. With decryption on and no key given, the pool decrypts with its default
 // public key: defaultPublicKey, which is the pool's own (PoolBuildSettings.h) in the first form.
-ConfigFindings checkConfiguration(const QString& text, ConfigFormat format);
+// A check that *stop asks to give up ends soon, with findings that mean nothing.
 ConfigFindings checkConfiguration(const QString& text, ConfigFormat format,
-                                  const QString& defaultPublicKey);
+                                  const CheckStop* stop = nullptr);
+ConfigFindings checkConfiguration(const QString& text, ConfigFormat format,
+                                  const QString& defaultPublicKey,
+                                  const CheckStop* stop = nullptr);
 
 // The lines the findings list shows, verdict first: the verdict (with its reason), the match
 // with the expected password when one is given and the password decrypts, one line per trap

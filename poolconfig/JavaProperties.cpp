@@ -166,11 +166,14 @@ std::optional<std::pair<QString, QString>> splitEntry(const QString& line)
 
 } // namespace
 
-std::optional<PropertyEntries> loadJavaProperties(QStringView text, bool* tooMany)
+std::optional<PropertyEntries> loadJavaProperties(QStringView text, bool* tooMany,
+                                                  const CheckStop* stop)
 {
     PropertyEntries entries;
     LineReader reader(text);
     while (const std::optional<QString> line = reader.next()) {
+        if (stopRequested(stop))
+            return std::nullopt;
         if (tooMany && entries.size() >= SettingCountLimit) {
             *tooMany = true;
             return std::nullopt;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CheckStop.h"
+
 #include <QList>
 #include <QString>
 #include <QStringView>
@@ -17,8 +19,10 @@ using PropertyEntries = QList<std::pair<QString, QString>>;
 // lines continued with a trailing backslash. The list keeps every entry in order; as in Java
 // the last one of a key wins. Nothing when Java would refuse the text (a malformed \uXXXX).
 // With tooMany given, nothing also past SettingCountLimit entries (ReadLimits.h), and
-// *tooMany says so: the entries of a huge text would take much memory and time.
-std::optional<PropertyEntries> loadJavaProperties(QStringView text, bool* tooMany = nullptr);
+// *tooMany says so: the entries of a huge text would take much memory and time. Nothing too
+// when *stop asks it to give up.
+std::optional<PropertyEntries> loadJavaProperties(QStringView text, bool* tooMany = nullptr,
+                                                  const CheckStop* stop = nullptr);
 
 // A value as written into a .properties file. java.util.Properties and Spring Boot both read
 // such a file as ISO-8859-1 and both turn \uXXXX (a UTF-16 unit) into any other character, so

@@ -66,10 +66,11 @@ const SettingEntry* lastExact(const SettingEntries& entries, const QString& key)
 
 // A Properties value given as text: Spring turns it into Properties with Properties.load.
 // False past the bound on settings.
-bool loadConnectProperties(const QString& text, SettingEntries* properties)
+bool loadConnectProperties(const QString& text, SettingEntries* properties,
+                           const CheckStop* stop)
 {
     bool tooMany = false;
-    if (const std::optional<PropertyEntries> loaded = loadJavaProperties(text, &tooMany)) {
+    if (const std::optional<PropertyEntries> loaded = loadJavaProperties(text, &tooMany, stop)) {
         for (const auto& [key, value] : *loaded)
             properties->append({key, value});
     }
@@ -123,12 +124,17 @@ Names names(bool starter)
             {QStringLiteral("connectproperties")}};
 }
 
-std::optional<SettingEntries> entriesOf(const QString& text, ConfigFormat format, QString* error)
+std::optional<SettingEntries> entriesOf(const QString& text, ConfigFormat format, QString* error,
+                                        const CheckStop* stop)
 {
     switch (format) {
     case ConfigFormat::Properties: {
         bool tooMany = false;
-        const std::optional<PropertyEntries> loaded = loadJavaProperties(text, &tooMany);
+        const std::optional<PropertyEntries> loaded = loadJavaProperties(text, &tooMany, stop);
+        if (stopRequested(stop)) {
+            *error = checkStopped();
+            return std::nullopt;
+        }
         if (tooMany) {
             *error = tooManySettings();
             return std::nullopt;
@@ -143,10 +149,10 @@ std::optional<SettingEntries> entriesOf(const QString& text, ConfigFormat format
         return entries;
     }
     case ConfigFormat::Yaml:
-        return yamlEntries(text, error);
+        return yamlEntries(text, error, stop);
     case ConfigFormat::SpringXml:
     case ConfigFormat::TomcatXml:
-        return xmlDataSourceEntries(text, format, error);
+        return xmlDataSourceEntries(text, format, error, stop);
     }
     return std::nullopt;
 }
@@ -154,9 +160,9 @@ std::optional<SettingEntries> entriesOf(const QString& text, ConfigFormat format
 } // namespace
 
 std::optional<PoolSettings> readPoolSettings(const QString& text, ConfigFormat format,
-                                             QString* error)
+                                             QString* error, const CheckStop* stop)
 {
-    const std::optional<SettingEntries> entries = entriesOf(text, format, error);
+    const std::optional<SettingEntries> entries = entriesOf(text, format, error, stop);
     if (!entries)
         return std::nullopt;
 
@@ -176,11 +182,15 @@ std::optional<PoolSettings> readPoolSettings(const QString& text, ConfigFormat f
         if (string && string->isEmpty())
             connection += splitConnectionProperties(entry.value);
         else if (properties && properties->isEmpty())
-            withinBound = loadConnectProperties(entry.value, &connection);
+            withinBound = loadConnectProperties(entry.value, &connection, stop);
         else if (string)
             connection.append({*string, entry.value, entry.isText});
         else if (properties)
             connection.append({*properties, entry.value, entry.isText});
+        if (stopRequested(stop)) {
+            *error = checkStopped();
+            return std::nullopt;
+        }
         if (!withinBound || connection.size() > SettingCountLimit) {
             *error = tooManySettings();
             return std::nullopt;

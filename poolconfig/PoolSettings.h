@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CheckStop.h"
 #include "ConfigFormat.h"
 #include "SettingEntry.h"
 
@@ -22,6 +23,7 @@ struct PoolSettings
 // connection_properties; spring.datasource.password when the druid one is missing); the
 // pool's connection properties are split at ';' and each at its first '=', as the pool splits
 // them, or read as a map when the file gives them so. Nothing, with the reason in *error (a whole
-// line for the user), when the text cannot be read in that format or passes a reading bound.
+// line for the user), when the text cannot be read in that format or passes a reading bound,
+// or when *stop asks the reading to give up.
 std::optional<PoolSettings> readPoolSettings(const QString& text, ConfigFormat format,
-                                             QString* error);
+                                             QString* error, const CheckStop* stop = nullptr);

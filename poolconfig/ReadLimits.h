@@ -31,5 +31,9 @@ inline constexpr int ExpandedNestingLimit = 500;
 inline constexpr qsizetype FlattenedSizeLimit = 32 * 1024 * 1024;
 inline constexpr qsizetype FlattenedEntryCharge = 16;
 
+// The stack of the thread a check runs on, the same on every platform (a Windows thread gets
+// 1 MiB unless told, a Linux one 8 MiB), so that a text that checks on one checks on all.
+inline constexpr unsigned CheckThreadStackSize = 1024 * 1024;
+
 // Elements nested in an XML text. A data source's settings sit a few levels deep.
 inline constexpr int XmlNestingLimit = 256;

@@ -18,13 +18,13 @@ bool isBean(QStringView name)
 }
 
 // One <property>: its value attribute, its <value> text, or its <props> entries.
-void readProperty(QXmlStreamReader& xml, SettingEntries* entries)
+void readProperty(QXmlStreamReader& xml, SettingEntries* entries, const CheckStop* stop)
 {
     const QString name = xml.attributes().value(QLatin1String("name")).toString();
     if (xml.attributes().hasAttribute(QLatin1String("value")))
         entries->append({name, xml.attributes().value(QLatin1String("value")).toString()});
     int depth = 1;
-    while (depth > 0 && !xml.atEnd()) {
+    while (depth > 0 && !xml.atEnd() && !stopRequested(stop)) {
         xml.readNext();
         if (xml.isEndElement()) {
             --depth;
@@ -46,7 +46,7 @@ void readProperty(QXmlStreamReader& xml, SettingEntries* entries)
     }
 }
 
-void readBean(QXmlStreamReader& xml, SettingEntries* entries)
+void readBean(QXmlStreamReader& xml, SettingEntries* entries, const CheckStop* stop)
 {
     // p:name="value" is a property too.
     for (const QXmlStreamAttribute& attribute : xml.attributes()) {
@@ -55,24 +55,24 @@ void readBean(QXmlStreamReader& xml, SettingEntries* entries)
             entries->append({name.mid(2).toString(), attribute.value().toString()});
     }
     int depth = 1;
-    while (depth > 0 && !xml.atEnd()) {
+    while (depth > 0 && !xml.atEnd() && !stopRequested(stop)) {
         xml.readNext();
         if (xml.isEndElement())
             --depth;
         else if (xml.isStartElement() && depth == 1 && xml.name() == QLatin1String("property"))
-            readProperty(xml, entries);
+            readProperty(xml, entries, stop);
         else if (xml.isStartElement())
             ++depth;
     }
 }
 
 // A pass of its own, before the readers above, each of which sees only part of the text.
-bool nestedTooDeep(const QString& text)
+bool nestedTooDeep(const QString& text, const CheckStop* stop)
 {
     QXmlStreamReader xml(text);
     xml.setNamespaceProcessing(false);
     int depth = 0;
-    while (!xml.atEnd()) {
+    while (!xml.atEnd() && !stopRequested(stop)) {
         xml.readNext();
         if (xml.isStartElement() && ++depth > XmlNestingLimit)
             return true;
@@ -85,7 +85,7 @@ bool nestedTooDeep(const QString& text)
 } // namespace
 
 std::optional<SettingEntries> xmlDataSourceEntries(const QString& text, ConfigFormat format,
-                                                   QString* error)
+                                                   QString* error, const CheckStop* stop)
 {
     QXmlStreamReader xml(text);
     // Spring XML fragments have the p: prefix without its declaration.
@@ -93,12 +93,12 @@ std::optional<SettingEntries> xmlDataSourceEntries(const QString& text, ConfigFo
     SettingEntries entries;
     SettingEntries filterBeans;
     bool found = false;
-    if (nestedTooDeep(text)) {
+    if (nestedTooDeep(text, stop)) {
         *error =
             QStringLiteral("XML 嵌套超过 %1 层，不像是配置文件，无法检查").arg(XmlNestingLimit);
         return std::nullopt;
     }
-    while (!xml.atEnd()) {
+    while (!xml.atEnd() && !stopRequested(stop)) {
         xml.readNext();
         if (!xml.isStartElement())
             continue;
@@ -116,10 +116,14 @@ std::optional<SettingEntries> xmlDataSourceEntries(const QString& text, ConfigFo
                 filterBeans.append(
                     {QString::fromLatin1(ConfigFilterBeanKey), QStringLiteral("true")});
             else if (!found && isPoolBeanClass(beanClass)) {
-                readBean(xml, &entries);
+                readBean(xml, &entries, stop);
                 found = true;
             }
         }
+    }
+    if (stopRequested(stop)) {
+        *error = checkStopped();
+        return std::nullopt;
     }
     if (xml.hasError()) {
         *error = QStringLiteral("读不懂这份配置：第 %1 行：%2")

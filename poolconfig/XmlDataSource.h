@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CheckStop.h"
 #include "ConfigFormat.h"
 #include "SettingEntry.h"
 
@@ -11,9 +12,10 @@
 // attributes of the first <Resource> made by DruidDataSourceFactory. A Spring bean of the
 // pool's ConfigFilter class adds the entry "proxyFilters.config". Nothing, with the reason in
 // *error (a whole line for the user), when the XML is not well formed, nests elements past
-// XmlNestingLimit or has no such data source.
+// XmlNestingLimit or has no such data source, or when *stop asks it to give up.
 std::optional<SettingEntries> xmlDataSourceEntries(const QString& text, ConfigFormat format,
-                                                   QString* error);
+                                                   QString* error,
+                                                   const CheckStop* stop = nullptr);
 
 // The key xmlDataSourceEntries gives a ConfigFilter bean listed among the proxy filters.
 inline constexpr char ConfigFilterBeanKey[] = "proxyFilters.config";

@@ -444,7 +444,8 @@ struct Event
 
 } // namespace
 
-std::optional<SettingEntries> yamlEntries(const QString& text, QString* error)
+std::optional<SettingEntries> yamlEntries(const QString& text, QString* error,
+                                          const CheckStop* stop)
 {
     const QByteArray bytes = text.toUtf8();
     std::unique_ptr<yaml_parser_t, ParserDelete> parser(new yaml_parser_t);
@@ -462,6 +463,10 @@ std::optional<SettingEntries> yamlEntries(const QString& text, QString* error)
     Work work;
     Composer composer(error);
     for (;;) {
+        if (stopRequested(stop)) {
+            *error = checkStopped();
+            return std::nullopt;
+        }
         Event event;
         if (!yaml_parser_parse(parser.get(), &event.event)) {
             const yaml_mark_t& mark = parser->problem_mark;

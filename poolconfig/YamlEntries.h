@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CheckStop.h"
 #include "SettingEntry.h"
 
 #include <optional>
@@ -10,5 +11,6 @@
 // 1.1 as SnakeYAML resolves it does not read as a Boolean, number, date or null. Nothing, with
 // a line for the user in *error, when the text is not YAML, when Spring Boot would refuse it
 // (a key twice in a map, nesting past SnakeYAML's limit) or when it passes the bounds of
-// ReadLimits.h (an alias bomb among them).
-std::optional<SettingEntries> yamlEntries(const QString& text, QString* error);
+// ReadLimits.h (an alias bomb among them), or when *stop asks it to give up.
+std::optional<SettingEntries> yamlEntries(const QString& text, QString* error,
+                                          const CheckStop* stop = nullptr);

@@ -34,6 +34,7 @@ test=(
   openjdk-17-jdk-headless                   # builds the tests' key tool double
   xvfb xdotool xclip x11-utils imagemagick  # real-window tests and screenshots
   libyaml-snake-java                        # SnakeYAML, Spring Boot's YAML parser, reads the YAML snippets
+  maven                                     # fetches the real pool and Spring Boot for the tests
   dbus-daemon at-spi2-core libglib2.0-bin   # real-window tests: the accessibility bus
   openbox                                   # a window manager: minimising and stacking in the tests
 )

@@ -8,6 +8,12 @@
 #                   parsers the pool's users read them with; CONFIG_FILE_CHECK_JAR is its path,
 #                   SNAKEYAML_JAR the YAML parser's (libyaml-snake-java), which it runs with
 #   capture_child   native child for capture tests that need no JVM
+#   reference jars  the real pool with Spring Boot 2.7 (SnakeYAML 1.x) and with Spring Boot 3
+#                   (SnakeYAML 2.x), fetched from Maven Central by Maven at configure time into
+#                   <build>/reference-jars/ (tests/reference/<set>/pom.xml); REFERENCE_BOOT2_JARS
+#                   and REFERENCE_BOOT3_JARS are their CMake lists of jars, for add_jar's
+#                   INCLUDE_JARS, and REFERENCE_BOOT2_CLASSPATH / REFERENCE_BOOT3_CLASSPATH the
+#                   same as class paths. Test-only: nothing of them is shipped.
 #
 # Paths are relative to this file, not to the including directory, so it can be included
 # from anywhere.
@@ -49,6 +55,35 @@ add_jar(config_file_check
     INCLUDE_JARS "${SNAKEYAML_JAR}"
     OUTPUT_NAME config-file-check)
 get_target_property(CONFIG_FILE_CHECK_JAR config_file_check JAR_FILE)
+
+# Fetched once per build folder; delete <build>/reference-jars to fetch again.
+function(kestrune_reference_jars set)
+  set(folder "${CMAKE_BINARY_DIR}/reference-jars/${set}")
+  if(NOT EXISTS "${folder}/.complete")
+    find_program(KESTRUNE_MAVEN mvn REQUIRED)
+    message(STATUS "Fetching the reference jars (${set}) from Maven Central")
+    execute_process(
+        COMMAND "${KESTRUNE_MAVEN}" -q -B -Dstyle.color=never -f "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/reference/${set}/pom.xml"
+                dependency:copy-dependencies "-DoutputDirectory=${folder}"
+        RESULT_VARIABLE fetched)
+    if(NOT fetched EQUAL 0)
+      message(FATAL_ERROR "Maven could not fetch the reference jars of tests/reference/${set}")
+    endif()
+    file(TOUCH "${folder}/.complete")
+  endif()
+  file(GLOB jars "${folder}/*.jar")
+  list(SORT jars)
+  string(TOUPPER ${set} name)
+  set(REFERENCE_${name}_JARS "${jars}" PARENT_SCOPE)
+  if(WIN32)
+    string(REPLACE ";" "\\;" classpath "${jars}")
+  else()
+    string(REPLACE ";" ":" classpath "${jars}")
+  endif()
+  set(REFERENCE_${name}_CLASSPATH "${classpath}" PARENT_SCOPE)
+endfunction()
+kestrune_reference_jars(boot2)
+kestrune_reference_jars(boot3)
 
 set(CMAKE_JAVA_COMPILE_FLAGS "${_kestrune_saved_java_flags}")
 unset(_kestrune_saved_java_flags)
