@@ -295,12 +295,14 @@ void TestKeyToolRun::killedReserveIsReplacedUnseen()
 
 void TestKeyToolRun::idleReserveEnds()
 {
-    m_run.reserve().setIdleTime(std::chrono::milliseconds(300));
-    const auto restore =
-        qScopeGuard([&] { m_run.reserve().setIdleTime(KeyToolReserve::DefaultIdleTime); });
     m_run.prepare(m_jar);
     const qint64 reserved = waitingJvm(m_run);
     QVERIFY(reserved > 0);
+    // Shortened once it waits (which restarts the idle time): a JVM slow to start on a busy
+    // machine would otherwise be ended before it is seen waiting.
+    m_run.reserve().setIdleTime(std::chrono::milliseconds(300));
+    const auto restore =
+        qScopeGuard([&] { m_run.reserve().setIdleTime(KeyToolReserve::DefaultIdleTime); });
     QTRY_VERIFY(!m_run.reserve().isWaiting());
     QTRY_VERIFY(processIsGone(reserved));
 }
