@@ -4,6 +4,8 @@
 
 #include <QDir>
 
+#include <utility>
+
 CapturedRun::CapturedRun(QObject* parent)
     : QObject(parent), m_workingFolder(QDir::temp().filePath(QStringLiteral("kestrune-XXXXXX")))
 {
@@ -16,6 +18,7 @@ CapturedRun::CapturedRun(QObject* parent)
             onStartFailed();
     });
     connect(&m_process, &QProcess::finished, this, &CapturedRun::onFinished);
+    connect(&m_process, &QProcess::bytesWritten, this, &CapturedRun::onInputWritten);
 }
 
 CapturedRun::~CapturedRun()
@@ -43,12 +46,20 @@ void CapturedRun::start(const KeyToolCommand& command, ChunkSink onChunk)
     m_process.start(QIODevice::ReadWrite);
 }
 
-void CapturedRun::writeInput(const QByteArray& bytes)
+void CapturedRun::writeInput(QByteArray bytes)
 {
     // Kept by QProcess until the child is there to take it, or dropped with a child that
-    // failed to start.
-    m_process.write(bytes);
+    // failed to start. Written as the array itself, which QProcess may hold rather than copy.
+    m_input.bytes = std::move(bytes);
+    m_process.write(m_input.bytes);
     m_process.closeWriteChannel();
+}
+
+void CapturedRun::onInputWritten()
+{
+    // Once all of it is in the pipe, QProcess has let go of the bytes.
+    if (m_process.bytesToWrite() == 0)
+        wipe(m_input.bytes);
 }
 
 bool CapturedRun::isRunning() const

@@ -3,6 +3,7 @@
 #include "ChunkDecoder.h"
 #include "KeyToolCommand.h"
 #include "RunOutcome.h"
+#include "SecretMemory.h"
 
 #include <QObject>
 #include <QProcess>
@@ -53,8 +54,9 @@ public:
     // Where later pieces of standard output go from now on.
     void setChunkSink(ChunkSink onChunk) { m_onChunk = std::move(onChunk); }
 
-    // Hands the child these bytes on its standard input, and then its end.
-    void writeInput(const QByteArray& bytes);
+    // Hands the child these bytes on its standard input, and then its end. They may be a
+    // secret: they are overwritten as soon as the child has taken them, or with this object.
+    void writeInput(QByteArray bytes);
 
     qint64 processId() const { return m_process.processId(); }
 
@@ -79,6 +81,7 @@ signals:
 private:
     void deliverOutput();
     void collectErrorOutput();
+    void onInputWritten();
     void onStartFailed();
     void onFinished();
     void finish(RunOutcome outcome);
@@ -86,6 +89,9 @@ private:
     bool withinLimit(qsizetype bytes);
 
     QTemporaryDir m_workingFolder;
+    // Ahead of the process, so that it outlives the process's hold on the bytes and is then
+    // overwritten as their only holder.
+    WipedBytes m_input;
     QProcess m_process;
     ChunkSink m_onChunk;
     ChunkDecoder m_outputDecoder;

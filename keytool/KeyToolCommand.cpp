@@ -1,10 +1,13 @@
 #include "KeyToolCommand.h"
 
 #include "JavaFinder.h"
+#include "SecretMemory.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QtEndian>
+
+#include <algorithm>
 
 QString findJavaLauncher()
 {
@@ -28,8 +31,11 @@ KeyToolCommand makeKeyToolCommand(const QString& jarPath, const QString& launche
 
 QByteArray launcherInput(const QString& password)
 {
-    const QByteArray bytes = password.toUtf8();
-    QByteArray input(4, '\0');
+    // toUtf8(), as the key set is checked against, also for text that is not valid UTF-16.
+    QByteArray bytes = password.toUtf8();
+    QByteArray input(qMax(4 + bytes.size(), LauncherInputMinimum), '\0');
     qToBigEndian(quint32(bytes.size()), input.data());
-    return input + bytes;
+    std::copy(bytes.cbegin(), bytes.cend(), input.begin() + 4);
+    wipe(bytes);
+    return input;
 }

@@ -65,5 +65,12 @@ KeyToolCommand makeKeyToolCommand(const QString& jarPath, const QString& launche
 
 // What the launcher reads on its standard input: the length of the password's UTF-8 bytes as
 // four bytes, most significant first, then those bytes. Any byte may be in them; an empty
-// password reaches the tool as no argument at all.
+// password reaches the tool as no argument at all. Zeros follow up to LauncherInputMinimum
+// bytes, which the launcher never reads.
 QByteArray launcherInput(const QString& password);
+
+// QProcess keeps a reference to a written buffer of at least this many bytes (Qt's write chunk)
+// until the child has it, where it copies a shorter one into a write buffer of its own that
+// nobody overwrites. Padded to it, the password's bytes are in one buffer, which CapturedRun
+// wipes.
+inline constexpr qsizetype LauncherInputMinimum = 4096;

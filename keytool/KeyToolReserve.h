@@ -30,8 +30,8 @@ ReserveKey reserveKeyFor(const KeyToolCommand& command, const QString& jarPath);
 // the password, so that a press does not wait for a JVM to start.
 //
 // At most one is kept. It is replaced when it no longer fits what a press would start, and
-// ended after an idle time without a press, when this object goes, or with this program (the
-// child setup ties it to the program's life). One that dies while it waits is started again
+// ended after an idle time without a press, when cleared (as a closing window does), when this
+// object goes, or with this program (the child setup ties it to the program's life). One that dies while it waits is started again
 // once; after that the next press starts its own JVM. What it writes before a press is kept
 // for that press.
 class KeyToolReserve : public QObject

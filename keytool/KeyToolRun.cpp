@@ -3,6 +3,7 @@
 #include "CapturedRun.h"
 #include "CommandLineCharset.h"
 #include "LauncherClass.h"
+#include "SecretMemory.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -21,7 +22,10 @@ GenerateReport refused(GenerateStatus status, const QString& detail)
 
 KeyToolRun::KeyToolRun(QObject* parent) : QObject(parent) {}
 
-KeyToolRun::~KeyToolRun() = default;
+KeyToolRun::~KeyToolRun()
+{
+    wipe(m_password);
+}
 
 bool KeyToolRun::isRunning() const
 {
@@ -85,11 +89,12 @@ void KeyToolRun::prepare(const QString& jarPath)
 std::optional<GenerateReport> KeyToolRun::start(const QString& jarPath, const QString& password)
 {
     stop(); // the running child and everything it would still deliver
-    m_password = password;
 
     auto prepared = preparedFor(jarPath);
     if (GenerateReport* refusal = std::get_if<GenerateReport>(&prepared))
         return *refusal;
+    // Storage of its own, which nothing else holds when it is overwritten.
+    m_password = unsharedCopy(password);
     Prepared& run = std::get<Prepared>(prepared);
     m_launch = run.launch;
     m_command = run.command;
@@ -126,6 +131,13 @@ void KeyToolRun::stop()
     m_child.reset();
     m_childFromReserve = false;
     m_standardOutput.clear();
+    wipe(m_password);
+}
+
+void KeyToolRun::endChildren()
+{
+    stop(); // also keeps a run that ended just now from putting the next JVM in reserve
+    m_reserve.clear();
 }
 
 void KeyToolRun::startChild(const KeyToolCommand& command)
@@ -182,6 +194,7 @@ void KeyToolRun::onChildEnded(RunOutcome outcome)
                          : m_launch.launcher.isEmpty()     ? GenerateStatus::JavaNotFound
                                                            : GenerateStatus::ProcessFailed;
         m_standardOutput.clear();
+        wipe(m_password);
         emit notStarted(failure);
         return;
     }
@@ -195,5 +208,7 @@ void KeyToolRun::onChildEnded(RunOutcome outcome)
     };
     m_standardOutput.clear();
     const RunVerdict verdict = judgeRun(run, m_password);
+    // Before the outcome is told: whoever hears it may start the next press.
+    wipe(m_password);
     emit ended(verdict, run.errorOutput);
 }

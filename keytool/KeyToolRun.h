@@ -54,7 +54,13 @@ public:
     std::optional<GenerateReport> start(const QString& jarPath, const QString& password);
     // Stops a running child and drops its output; no signal follows.
     void stop();
+    // Stops a running child and ends the JVM waiting in reserve: no child of this object is
+    // left, and none is started again until the next prepare() or start().
+    void endChildren();
     bool isRunning() const;
+    // Whether the password of the latest press is still in memory here. It is from the press
+    // until its run is judged or dropped, and overwritten then.
+    bool holdsPassword() const { return !m_password.isNull(); }
 
     // What the latest press that passed its checks was started with.
     const KeyToolLaunch& launch() const { return m_launch; }
@@ -97,7 +103,8 @@ private:
     KeyToolCommand m_command;
     std::optional<JavaSearchRoots> m_javaSearchRoots;
     std::optional<QString> m_launcherFolder;
-    // The password the running tool was given, whatever the caller holds by now.
+    // The password the running tool was given, whatever the caller holds by now: a copy of its
+    // own, overwritten once the run is judged or dropped.
     QString m_password;
     // What the tool wrote on standard output, as far as values can be read from it.
     MarkedLines m_standardOutput;

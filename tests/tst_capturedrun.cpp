@@ -1,7 +1,9 @@
 #include "CapturedRun.h"
+#include "KeyToolCommand.h"
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -92,6 +94,7 @@ private slots:
     void outputPastTheLimitStopsTheChild_data();
     void outputPastTheLimitStopsTheChild();
     void errorOutputKeepsItsBeginningAndEnd();
+    void launcherInputReachesTheChildWithoutACopy();
 };
 
 void TestCapturedRun::outputPastTheLimitStopsTheChild_data()
@@ -151,6 +154,24 @@ void TestCapturedRun::errorOutputKeepsItsBeginningAndEnd()
     // Below the kept length nothing is left out.
     const Capture small = runChild({"flood-stderr", QString::number(kept + 10)});
     QCOMPARE(small.errors, floodText(kept + 10));
+}
+
+// The password goes to the child from the buffer launcherInput() made: QProcess holds that
+// buffer rather than a copy of it until the child has it, and CapturedRun then overwrites it, so
+// no copy of the bytes is left in memory that nobody overwrites.
+void TestCapturedRun::launcherInputReachesTheChildWithoutACopy()
+{
+    QProcess child;
+    child.start(QStringLiteral(CAPTURE_CHILD), {QStringLiteral("forever")});
+    QVERIFY(child.waitForStarted(30000));
+    QByteArray input = launcherInput(QStringLiteral("s3cret!"));
+    child.write(input);
+    QVERIFY2(!input.isDetached(), "QProcess copied the input");
+    child.closeWriteChannel();
+    QTRY_VERIFY_WITH_TIMEOUT(child.bytesToWrite() == 0, 30000);
+    QVERIFY2(input.isDetached(), "QProcess still holds the input");
+    child.kill();
+    child.waitForFinished(30000);
 }
 
 void TestCapturedRun::silentChildGivesNoChunk()

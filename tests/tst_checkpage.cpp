@@ -8,6 +8,7 @@
 #include "CheckTextEdit.h"
 #include "ConfigFindings.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -33,6 +34,7 @@
 #include <QUrl>
 
 #include <array>
+#include <tuple>
 #include <atomic>
 
 #ifdef Q_OS_UNIX
@@ -535,37 +537,55 @@ void TestCheckPage::abandonedChecksDoNotPileUp()
 void TestCheckPage::longTextIsHeldAndCheckedWhole_data()
 {
     const QString config = fixtureText(QStringLiteral("continued-lines.properties"));
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<bool>("held");
-    QTest::newRow("ordinary") << config << false;
-    QTest::newRow("ordinary, lines ended by CR") << QString(config).replace(u'\n', u'\r') << false;
-    QTest::newRow("a line of 1 MiB")
-        << QStringLiteral("# ") + QString(1024 * 1024, QLatin1Char('x')) + QStringLiteral("\n") +
-               config
-        << true;
-    QTest::newRow("a line just too long")
-        << QStringLiteral("#") + QString(CheckTextEdit::EditableLineLimit, QLatin1Char('x')) +
-               QStringLiteral("\n") + config
-        << true;
     QString many;
     while (many.size() <= CheckTextEdit::EditableTextLimit)
         many += QStringLiteral("# a comment line, one of many\n");
-    QTest::newRow("over the size limit, short lines") << many + config << true;
     QString cr = QStringLiteral("# ") + QString(1024 * 1024, QLatin1Char('x')) +
                  QStringLiteral("\n") + config;
     cr.replace(QLatin1Char('\n'), QLatin1Char('\r'));
-    QTest::newRow("a line of 1 MiB, lines ended by CR") << cr << true;
+    const QList<std::tuple<const char*, QString, bool>> texts{
+        {"ordinary", config, false},
+        {"ordinary, lines ended by CR", QString(config).replace(u'\n', u'\r'), false},
+        {"a line of 1 MiB",
+         QStringLiteral("# ") + QString(1024 * 1024, QLatin1Char('x')) + QStringLiteral("\n") +
+             config,
+         true},
+        {"a line just too long",
+         QStringLiteral("#") + QString(CheckTextEdit::EditableLineLimit, QLatin1Char('x')) +
+             QStringLiteral("\n") + config,
+         true},
+        {"over the size limit, short lines", many + config, true},
+        {"a line of 1 MiB, lines ended by CR", cr, true},
+    };
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("held");
+    // However the text arrives: pasted, or written by assistive technology.
+    for (const char* way : {"paste", "accessible insertion", "accessible value"}) {
+        for (const auto& [name, text, held] : texts)
+            QTest::addRow("%s, %s", name, way) << QString::fromLatin1(way) << text << held;
+    }
 }
 
 void TestCheckPage::longTextIsHeldAndCheckedWhole()
 {
+    QFETCH(QString, way);
     QFETCH(QString, text);
     QFETCH(bool, held);
     openPage();
     auto* config = control<QPlainTextEdit>("CheckConfig");
     config->setFocus();
-    QGuiApplication::clipboard()->setText(text);
-    QTest::keySequence(config, QKeySequence::Paste);
+    if (way == QLatin1String("paste")) {
+        QGuiApplication::clipboard()->setText(text);
+        QTest::keySequence(config, QKeySequence::Paste);
+    } else {
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(config);
+        QVERIFY(face && face->editableTextInterface());
+        if (way == QLatin1String("accessible insertion"))
+            face->editableTextInterface()->insertText(0, text);
+        else
+            face->setText(QAccessible::Value, text);
+    }
 
     // The check reads all of it: the password is past everything the view shows.
     QTRY_COMPARE(firstFinding(), QStringLiteral("可以解密"));

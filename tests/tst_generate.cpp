@@ -1,5 +1,6 @@
 #include "CapturedRun.h"
 #include "ConfigPage.h"
+#include "GenerateCommand.h"
 #include "JavaFinder.h"
 #include "KeyToolRun.h"
 #include "PlainMessage.h"
@@ -29,6 +30,7 @@
 #ifdef Q_OS_UNIX
 #include "JavaOnPath.h"
 
+#include <cerrno>
 #include <csignal>
 #include <sys/stat.h>
 #endif
@@ -65,6 +67,8 @@ private slots:
     void pressDuringRunStartsAfresh();
     void outputGoesToTheEndWhateverTheCursor();
     void closingTheWindowStopsTheTool();
+    void closingTheWindowEndsTheJvmInReserve_data();
+    void closingTheWindowEndsTheJvmInReserve();
 #ifdef Q_OS_UNIX // the stand-in java is a shell script
     void floodIsStoppedAtTheOutputLimit_data();
     void floodIsStoppedAtTheOutputLimit();
@@ -574,6 +578,43 @@ void TestGenerate::closingTheWindowStopsTheTool()
 #ifdef Q_OS_UNIX
     QCOMPARE(::kill(pid_t(pid), 0), -1);
 #endif
+}
+
+// The JVM started ahead of a press goes with the window too, as soon as it closes, although the
+// program may run on a while; and none is started for the jar afterwards.
+void TestGenerate::closingTheWindowEndsTheJvmInReserve_data()
+{
+    QTest::addColumn<bool>("waiting");
+    QTest::newRow("a JVM waiting") << true;
+    QTest::newRow("typing just paused") << false;
+}
+
+void TestGenerate::closingTheWindowEndsTheJvmInReserve()
+{
+    QFETCH(bool, waiting);
+    auto* run = m_form->findChild<KeyToolRun*>();
+    QVERIFY(run);
+    qint64 pid = 0;
+    if (waiting) {
+        QTRY_VERIFY_WITH_TIMEOUT(run->reserve().isWaiting(), 20000);
+        pid = run->reserve().processId();
+        QVERIFY(pid > 0);
+    } else {
+        // The jar named again: a JVM for it is due once typing has paused.
+        m_form->LabeledEdit_FielDir->clear();
+        m_form->LabeledEdit_FielDir->setText(QStringLiteral(KEYTOOL_DOUBLE_JAR));
+        QVERIFY(!run->reserve().isWaiting());
+    }
+
+    m_form->close();
+    QVERIFY(!run->reserve().isWaiting());
+#ifdef Q_OS_UNIX
+    if (pid > 0)
+        QTRY_VERIFY(::kill(pid_t(pid), 0) == -1 && errno == ESRCH);
+#endif
+    QTest::qWait(int(3 * GenerateCommand::PrepareDelay.count()));
+    QVERIFY(!run->reserve().isWaiting());
+    QVERIFY(!m_form->isVisible());
 }
 
 #ifdef Q_OS_UNIX

@@ -85,13 +85,19 @@ void TestKeyToolCommand::passwordGoesToStandardInputWithItsLength_data()
     // Every byte of the length counts, the most significant first.
     QTest::newRow("70,000 bytes") << QString(70000, QLatin1Char('x'))
                                   << QByteArray::fromHex("00011170") + QByteArray(70000, 'x');
+    // The bytes the key set is checked against, also for text that is not valid UTF-16.
+    QTest::newRow("lone surrogate") << QString(QChar(0xd800)) << QByteArray::fromHex("000000013f");
 }
 
 void TestKeyToolCommand::passwordGoesToStandardInputWithItsLength()
 {
     QFETCH(QString, password);
     QFETCH(QByteArray, input);
-    QCOMPARE(launcherInput(password), input);
+    const QByteArray sent = launcherInput(password);
+    QCOMPARE(sent.first(input.size()), input);
+    // Then zeros, which the launcher never reads, up to the least it is sent.
+    QCOMPARE(sent.size(), qMax(input.size(), LauncherInputMinimum));
+    QCOMPARE(sent.count('\0') - input.count('\0'), sent.size() - input.size());
 }
 
 void TestKeyToolCommand::launcherFoundOnAbsolutePathEntriesOnly()

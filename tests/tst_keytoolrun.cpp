@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -37,6 +38,9 @@ private slots:
     void killedReserveIsReplacedUnseen_data();
     void killedReserveIsReplacedUnseen();
     void idleReserveEnds();
+    void endingChildrenLeavesNoJvm();
+    void passwordIsOverwrittenOnceTheRunIsJudged_data();
+    void passwordIsOverwrittenOnceTheRunIsJudged();
     void refusedPathNeverReachesAJvm_data();
     void refusedPathNeverReachesAJvm();
 #ifdef Q_OS_LINUX
@@ -291,14 +295,92 @@ void TestKeyToolRun::killedReserveIsReplacedUnseen()
 
 void TestKeyToolRun::idleReserveEnds()
 {
-    m_run.reserve().setIdleTime(std::chrono::milliseconds(300));
-    const auto restore =
-        qScopeGuard([&] { m_run.reserve().setIdleTime(KeyToolReserve::DefaultIdleTime); });
     m_run.prepare(m_jar);
     const qint64 reserved = waitingJvm(m_run);
     QVERIFY(reserved > 0);
+    // Shortened once it waits (which restarts the idle time): a JVM slow to start on a busy
+    // machine would otherwise be ended before it is seen waiting.
+    m_run.reserve().setIdleTime(std::chrono::milliseconds(300));
+    const auto restore =
+        qScopeGuard([&] { m_run.reserve().setIdleTime(KeyToolReserve::DefaultIdleTime); });
     QTRY_VERIFY(!m_run.reserve().isWaiting());
     QTRY_VERIFY(processIsGone(reserved));
+}
+
+// What a closing window asks for: the press's JVM and the one waiting for the next press end,
+// and no other is started for the jar.
+void TestKeyToolRun::endingChildrenLeavesNoJvm()
+{
+    qputenv("KESTRUNE_DOUBLE_MODE", "forever");
+    QString output;
+    const QMetaObject::Connection collect =
+        connect(&m_run, &KeyToolRun::output, this, [&](const QString& piece) { output += piece; });
+    const auto stopCollecting = qScopeGuard([&] { disconnect(collect); });
+    QVERIFY(!m_run.start(m_jar, QStringLiteral("s3cret!")));
+    QTRY_COMPARE_WITH_TIMEOUT(output, QStringLiteral("started\n"), 30000);
+    m_run.prepare(m_jar);
+    const qint64 reserved = waitingJvm(m_run);
+    QVERIFY(reserved > 0);
+    auto* child = m_run.findChild<QProcess*>();
+    QVERIFY(child);
+    const qint64 running = child->processId();
+    QVERIFY(running > 0 && running != reserved);
+
+    m_run.endChildren();
+    QVERIFY(!m_run.isRunning());
+    QVERIFY(!m_run.reserve().isWaiting());
+    QTRY_VERIFY(processIsGone(reserved));
+    QTRY_VERIFY(processIsGone(running));
+    QTest::qWait(300);
+    QVERIFY(!m_run.reserve().isWaiting());
+}
+
+// The password stays in memory only while a run needs it: up to its judgement, which still
+// checks the values against it, or until the run is dropped. The caller's own text is left
+// as it was.
+void TestKeyToolRun::passwordIsOverwrittenOnceTheRunIsJudged_data()
+{
+    QTest::addColumn<QString>("end");
+    QTest::newRow("judged") << "judged";
+    QTest::newRow("no Java to start") << "no java";
+    QTest::newRow("stopped while running") << "stopped";
+}
+
+void TestKeyToolRun::passwordIsOverwrittenOnceTheRunIsJudged()
+{
+    QFETCH(QString, end);
+    KeyToolRun run;
+    if (end == QLatin1String("no java"))
+        run.setJavaSearchRoots(JavaSearchRoots{});
+    qputenv("KESTRUNE_DOUBLE_MODE", end == QLatin1String("stopped") ? "forever" : "normal");
+    std::optional<GenerateStatus> status;
+    bool heldWhenTold = true;
+    connect(&run, &KeyToolRun::ended, this, [&](const RunVerdict& verdict) {
+        status = verdict.report.status;
+        heldWhenTold = run.holdsPassword();
+    });
+    connect(&run, &KeyToolRun::notStarted, this, [&](const GenerateReport& report) {
+        status = report.status;
+        heldWhenTold = run.holdsPassword();
+    });
+    QString output;
+    connect(&run, &KeyToolRun::output, this, [&](const QString& piece) { output += piece; });
+
+    const QString password = QString::fromLatin1("s3cret!");
+    QVERIFY(!run.start(m_jar, password));
+    QVERIFY(run.holdsPassword());
+    if (end == QLatin1String("stopped")) {
+        QTRY_COMPARE_WITH_TIMEOUT(output, QStringLiteral("started\n"), 30000);
+        QVERIFY(run.holdsPassword());
+        run.stop();
+    } else {
+        QTRY_VERIFY_WITH_TIMEOUT(status.has_value(), 30000);
+        QCOMPARE(*status, end == QLatin1String("judged") ? GenerateStatus::Verified
+                                                         : GenerateStatus::JavaNotFound);
+        QVERIFY(!heldWhenTold);
+    }
+    QVERIFY(!run.holdsPassword());
+    QCOMPARE(password, QStringLiteral("s3cret!"));
 }
 
 // Loading a class runs its static code: a path a press would refuse never reaches a JVM.

@@ -1,5 +1,6 @@
 #include "CheckTextEdit.h"
 
+#include "CheckTextAccessibility.h"
 #include "LineEnds.h"
 
 #include <QClipboard>
@@ -59,6 +60,7 @@ QString preview(QStringView text)
 
 CheckTextEdit::CheckTextEdit(QWidget* parent) : QPlainTextEdit(parent)
 {
+    installCheckTextAccessibility();
     // Any change made to the document from outside (typing, an undo) is the text again.
     connect(this, &QPlainTextEdit::textChanged, this, [this] {
         if (m_setting)
@@ -111,24 +113,45 @@ QString CheckTextEdit::heldNote() const
         .arg(m_longestLine);
 }
 
+bool CheckTextEdit::holdIfTooLong(int start, int end, const QString& text)
+{
+    const qsizetype size = document()->characterCount() - (end - start) + text.size();
+    if (fitsEditing(text, longestLine(text)) && size <= EditableTextLimit)
+        return false;
+    // Positions in a plain text document are positions in its plain text.
+    QString whole = toPlainText();
+    whole.replace(start, end - start, text);
+    setText(whole);
+    return true;
+}
+
 void CheckTextEdit::insertFromMimeData(const QMimeData* source)
 {
-    if (m_held || !source || !source->hasText()) {
-        QPlainTextEdit::insertFromMimeData(source);
+    if (!m_held && source && source->hasText()) {
+        const QTextCursor cursor = textCursor();
+        if (holdIfTooLong(cursor.selectionStart(), cursor.selectionEnd(), source->text()))
+            return;
+    }
+    QPlainTextEdit::insertFromMimeData(source);
+}
+
+void CheckTextEdit::replaceRange(int start, int end, const QString& text)
+{
+    const int characters = document()->characterCount() - 1;
+    if (start < 0 || end < start || end > characters)
+        return;
+    if (m_held) {
+        setText(text);
         return;
     }
-    const QString pasted = source->text();
-    if (fitsEditing(pasted, longestLine(pasted)) &&
-        document()->characterCount() + pasted.size() <= EditableTextLimit) {
-        QPlainTextEdit::insertFromMimeData(source);
+    // Line ends as the rest of the text has them: a CR would make a line of its own.
+    const QString inserted = withLineFeeds(text);
+    if (holdIfTooLong(start, end, inserted))
         return;
-    }
-    // The text as it would be after the paste; positions in a plain text document are
-    // positions in its plain text.
-    const QTextCursor cursor = textCursor();
-    QString whole = toPlainText();
-    whole.replace(cursor.selectionStart(), cursor.selectionEnd() - cursor.selectionStart(), pasted);
-    setText(whole);
+    QTextCursor cursor(document());
+    cursor.setPosition(start);
+    cursor.setPosition(end, QTextCursor::KeepAnchor);
+    cursor.insertText(inserted);
 }
 
 void CheckTextEdit::keyPressEvent(QKeyEvent* event)

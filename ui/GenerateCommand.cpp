@@ -102,6 +102,13 @@ void GenerateCommand::stop()
     emit runningChanged(false);
 }
 
+void GenerateCommand::endChildren()
+{
+    stop();
+    m_prepareDelay.stop();
+    m_run->endChildren();
+}
+
 void GenerateCommand::dropRun()
 {
     m_run->stop();

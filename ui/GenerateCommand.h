@@ -50,6 +50,9 @@ public:
     void start();
     // Stops a running child and drops its output; no values are taken.
     void stop();
+    // As stop(), and also ends the JVM waiting in reserve and the pending start of one: for a
+    // window that closes, which leaves no child behind.
+    void endChildren();
     bool isRunning() const;
 
 signals:

@@ -320,8 +320,8 @@ QUrl TForm1::updatePageUrl() const
 
 void TForm1::closeEvent(QCloseEvent* event)
 {
-    // No key tool may outlive the window.
-    m_generate->stop();
+    // No key tool may outlive the window, nor a JVM waiting for a press.
+    m_generate->endChildren();
     QWidget::closeEvent(event);
 }
 
