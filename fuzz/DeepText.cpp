@@ -72,10 +72,12 @@ private:
     std::size_t m_at = 0;
 };
 
-// The text, which never grows past DeepTextLimit: what would not fit is left out.
+// The text, which never grows past its limit: what would not fit is left out.
 class Writer
 {
 public:
+    explicit Writer(std::size_t limit) : m_limit(limit) {}
+
     // Kept free at the end for what closes the text (XML's closing tags, a last setting).
     static constexpr std::size_t Slack = 512;
 
@@ -84,12 +86,12 @@ public:
     // What a piece may still take.
     std::size_t room() const
     {
-        return m_text.size() + Slack >= DeepTextLimit ? 0 : DeepTextLimit - Slack - m_text.size();
+        return m_text.size() + Slack >= m_limit ? 0 : m_limit - Slack - m_text.size();
     }
 
     void put(std::string_view part)
     {
-        if (m_full || m_text.size() + part.size() > DeepTextLimit) {
+        if (m_full || m_text.size() + part.size() > m_limit) {
             m_full = true;
             return;
         }
@@ -108,6 +110,7 @@ public:
     std::string take() { return std::move(m_text); }
 
 private:
+    std::size_t m_limit;
     std::string m_text;
     bool m_full = false;
 };
@@ -281,9 +284,10 @@ private:
         m_out.put("\n");
     }
 
-    // A nesting of maps (or lists) `depth` deep, its innermost value `inner`. A block one
-    // starts on a new line at `indent`, unless it is no nesting at all.
-    void writeNesting(Nesting nesting, std::uint32_t wanted, std::uint32_t period,
+    // A nesting of maps (or lists) `wanted` deep, or as deep as fits, its innermost value
+    // `inner`; whether it was as deep as wanted. A block one starts on a new line at `indent`,
+    // unless it is no nesting at all.
+    bool writeNesting(Nesting nesting, std::uint32_t wanted, std::uint32_t period,
                       std::size_t indent, std::string_view inner)
     {
         const auto list = [&](std::uint32_t level) {
@@ -301,7 +305,7 @@ private:
             }
             m_out.put(" ");
             m_out.put(inner);
-            return;
+            return depth == wanted;
         }
         const std::uint32_t depth = fitting(wanted, room, [](std::uint32_t) { return 5; });
         for (std::uint32_t level = 0; level < depth; ++level)
@@ -309,6 +313,7 @@ private:
         m_out.put(inner);
         for (std::uint32_t level = depth; level-- > 0;)
             m_out.put(list(level) ? "]" : "}");
+        return depth == wanted;
     }
 
     // The innermost value of a chain's link: the links before it named (or merged) `width`
@@ -345,26 +350,27 @@ private:
             const bool block = piece.nesting == Nesting::BlockMap && piece.depth > 0 &&
                                piece.placement != Placement::FlowKey;
             const Nesting nesting = block ? Nesting::BlockMap : Nesting::FlowMap;
+            bool whole = true;
             switch (piece.placement) {
             case Placement::Value:
                 m_out.put(name + ": &" + name + (block ? "" : " "));
-                writeNesting(nesting, piece.depth, 1, 2, inner);
+                whole = writeNesting(nesting, piece.depth, 1, 2, inner);
                 m_out.put("\n");
                 break;
             case Placement::FlowKey:
             case Placement::BlockKey:
                 m_out.put("? &" + name + (block ? "" : " "));
-                writeNesting(nesting, piece.depth, 1, 2, inner);
+                whole = writeNesting(nesting, piece.depth, 1, 2, inner);
                 m_out.put("\n: x\n");
                 break;
             case Placement::ListItem:
                 m_out.put("- &" + name + (block ? "" : " "));
-                writeNesting(nesting, piece.depth, 1, 2, inner);
+                whole = writeNesting(nesting, piece.depth, 1, 2, inner);
                 m_out.put("\n");
                 break;
             }
-            if (m_out.full()) {
-                // The chain ends with the last link that fits, named as any other.
+            if (m_out.full() || !whole) {
+                // The chain ends with the last whole link that fits, named as any other.
                 m_out.cut(start);
                 break;
             }
@@ -489,7 +495,7 @@ void writeXml(Choices& choices, Writer& out, ConfigFormat format)
             for (std::uint32_t level = depth; level-- > 0;)
                 out.put("</" + std::string(tagOf(element(level))) + ">");
             out.put(close);
-            if (out.full() || out.size() > DeepTextLimit - Writer::Slack) {
+            if (out.full() || out.room() == 0) {
                 out.cut(start);
                 break;
             }
@@ -503,7 +509,13 @@ void writeXml(Choices& choices, Writer& out, ConfigFormat format)
 DeepText deepText(const std::uint8_t* data, std::size_t size)
 {
     Choices choices(data, size);
-    Writer out;
+    // Most texts are kept to 16 KiB, deeper already than a reader's stack could follow, so that
+    // a minute's run checks many; some grow to 128 KiB, and one in sixteen to the largest the
+    // page opens, where the bounds on nodes and settings are met.
+    const std::uint32_t sizeClass = choices.upTo(15);
+    Writer out(sizeClass == 15   ? DeepTextLimit
+               : sizeClass >= 12 ? DeepTextLimit / 8
+                                 : DeepTextLimit / 64);
     DeepText deep;
     switch (choices.upTo(3)) {
     case 0:

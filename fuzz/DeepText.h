@@ -27,7 +27,7 @@ struct DeepText
     ConfigFormat format = ConfigFormat::Yaml;
 };
 
-// Texts stop growing at the largest file the page opens.
+// Texts stop growing at the largest file the page opens; most stop well below it.
 inline constexpr std::size_t DeepTextLimit = std::size_t(ConfigFileLimit);
 
 DeepText deepText(const std::uint8_t* data, std::size_t size);

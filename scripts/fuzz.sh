@@ -2,8 +2,8 @@
 # Builds the fuzz targets (fuzz/) with clang, libFuzzer, AddressSanitizer and
 # UndefinedBehaviorSanitizer in build-fuzz/, and runs each for a while: 60 seconds, or the
 # number of seconds given. Each target checks on a thread with the 检查 page's stack
-# (CheckThreadStackSize), as the page does. Seeded from tests/fixtures/check (and, for the
-# deep texts, tests/fixtures/fuzz-seeds/check-deep) and the inputs kept under
+# (CheckThreadStackSize), as the page does. Seeded from tests/fixtures/check (the deep texts'
+# target from tests/fixtures/fuzz-seeds/check-deep) and the inputs kept under
 # tests/fixtures/fuzz-regressions/<target>/; what it finds is added to build-fuzz/corpus/,
 # which later runs start from. A crash, a sanitizer report, an input that runs past 10 s
 # and one that takes more than 2 GB count as failures: the input is left in
@@ -38,8 +38,13 @@ for target in check-text check-deep key-text; do
   corpus=$build/corpus/$target
   artifacts=$build/artifacts/$target
   mkdir -p "$corpus" "$artifacts"
-  seeds=(tests/fixtures/check "tests/fixtures/fuzz-regressions/$target")
-  [ ! -d "tests/fixtures/fuzz-seeds/$target" ] || seeds+=("tests/fixtures/fuzz-seeds/$target")
+  # check-deep's inputs are choices, not texts: it starts from its own.
+  seeds=("tests/fixtures/fuzz-regressions/$target")
+  if [ -d "tests/fixtures/fuzz-seeds/$target" ]; then
+    seeds+=("tests/fixtures/fuzz-seeds/$target")
+  else
+    seeds+=(tests/fixtures/check)
+  fi
   echo "fuzz: $target for $seconds s" >&2
   # -timeout and -rss_limit_mb make a slow or greedy input a failure, not a long wait.
   if ! "$build/fuzz/fuzz_${target//-/_}" -max_total_time="$seconds" -timeout=10 \
