@@ -1,5 +1,7 @@
 // The 检查 page's text check, whole: the format told from the text, then each reader, down to
-// the findings' lines. Any bytes: the page decodes pasted and opened text to UTF-16 first.
+// the findings' lines, on a thread with the page's stack. Any bytes: the page decodes pasted
+// and opened text to UTF-16 first.
+#include "CheckThread.h"
 #include "ConfigFindings.h"
 #include "ConfigFormat.h"
 
@@ -9,13 +11,15 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
-    const ConfigFormat detected = detectConfigFormat(text);
-    findingLines(checkConfiguration(text, detected), QStringLiteral("123456"));
-    // Every reader, whatever the text looks like: a file's name can choose any of them.
-    for (const ConfigFormat format : {ConfigFormat::Properties, ConfigFormat::Yaml,
-                                      ConfigFormat::SpringXml, ConfigFormat::TomcatXml}) {
-        if (format != detected)
-            checkConfiguration(text, format);
-    }
+    runOnCheckThread([&text] {
+        const ConfigFormat detected = detectConfigFormat(text);
+        findingLines(checkConfiguration(text, detected), QStringLiteral("123456"));
+        // Every reader, whatever the text looks like: a file's name can choose any of them.
+        for (const ConfigFormat format : {ConfigFormat::Properties, ConfigFormat::Yaml,
+                                          ConfigFormat::SpringXml, ConfigFormat::TomcatXml}) {
+            if (format != detected)
+                checkConfiguration(text, format);
+        }
+    });
     return 0;
 }

@@ -1,5 +1,7 @@
 // Runs a fuzz target's entry point once on every file in the folders given: the inputs that
 // once made it fail, replayed by the ordinary suite. Built with any compiler, no libFuzzer.
+// The entry point checks on a thread with the 检查 page's stack, as under the fuzzer, so an
+// input that overflows that stack fails here too, whatever this program's own stack.
 #include <QDirIterator>
 #include <QFile>
 #include <QTextStream>

@@ -44,6 +44,7 @@ bench=(
 )
 fuzz=(
   clang-14 libfuzzer-14-dev # clang with libFuzzer (-fsanitize=fuzzer)
+  libclang-rt-14-dev        # its runtimes: libFuzzer's main, AddressSanitizer, UBSan
 )
 package=(lintian desktop-file-utils)
 mingw=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev)
