@@ -15,7 +15,7 @@ enum class ConfigVerdict
     Decrypts,       // the pool decrypts it, and gets a password
     DoesNotDecrypt, // the pool tries and fails, or there is nothing to decrypt
     DecryptionOff,  // the config filter or its switch is off: the pool logs in with the cipher
-    Placeholder, // the password, the key or the switch is a ${...} placeholder, filled in elsewhere
+    Placeholder,    // the password, key or switch is a ${...} placeholder, filled in elsewhere
 };
 
 // Mistakes that make the pool fail to decrypt, or decrypt with a key everyone has.

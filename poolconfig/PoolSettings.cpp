@@ -163,7 +163,8 @@ bool listsConfigFilter(const QString& filters)
 }
 
 // The starter makes its config filter when filter.config.enabled is given and is not "false"
-// (@ConditionalOnProperty with no value to match): also when it is empty, "no" or "on".
+// in some case (@ConditionalOnProperty with no value to match): also when it is empty or the
+// text "no". A bare YAML no or off is the Boolean false, so it is off.
 bool enabledAsTheStarterReadsIt(const SettingEntry* entry)
 {
     return entry && boundText(*entry).compare(QLatin1String("false"), Qt::CaseInsensitive) != 0;

@@ -478,6 +478,8 @@ private slots:
     void relaxedNamesOfConnectionProperties();
     void headlineIsWhatThePoolDoes_data();
     void headlineIsWhatThePoolDoes();
+    void starterFilterSwitchReadAsTheStarterReadsIt_data();
+    void starterFilterSwitchReadAsTheStarterReadsIt();
 };
 
 void TestConfigCheck::propertiesReadAsJavaReadsThem_data()
@@ -1377,6 +1379,49 @@ void TestConfigCheck::headlineIsWhatThePoolDoes()
     QVERIFY2(boot2.seen == QLatin1String("(null)") ||
                  trapText(ConfigTrap::DecryptSwitchOff, findings).contains(named),
              qPrintable(trapText(ConfigTrap::DecryptSwitchOff, findings)));
+}
+
+void TestConfigCheck::starterFilterSwitchReadAsTheStarterReadsIt_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<PoolDecision>("boot2");
+    QTest::addColumn<PoolDecision>("boot3");
+    const QStringList values{QStringLiteral("true"),   QStringLiteral("on"),
+                             QStringLiteral("\"no\""), QStringLiteral("''"),
+                             QStringLiteral("off"),    QStringLiteral("\"FALSE\""),
+                             QStringLiteral("(none)")};
+    QList<PoolCase> cases;
+    for (const QString& value : values) {
+        cases.append(
+            {"boot-yaml", QStringLiteral("spring:\n  datasource:\n    druid:\n      password: %1\n"
+                                         "      connection-properties: 'config.decrypt=true;"
+                                         "config.decrypt.key=%2'\n")
+                                  .arg(CheckCipher, publicKeyA()) +
+                              (value == QLatin1String("(none)")
+                                   ? QString()
+                                   : QStringLiteral("      filter.config.enabled: ") + value +
+                                         QLatin1Char('\n'))});
+    }
+    const auto [boot2, boot3] = realPoolDecisions(cases);
+    for (qsizetype i = 0; i < cases.size(); ++i)
+        QTest::newRow(qPrintable(values[i])) << cases[i].text << boot2[i] << boot3[i];
+}
+
+// The starter makes its config filter for any filter.config.enabled but "false": the check
+// finds the filter on exactly when the real starter gives the pool one.
+void TestConfigCheck::starterFilterSwitchReadAsTheStarterReadsIt()
+{
+    QFETCH(QString, text);
+    QFETCH(PoolDecision, boot2);
+    QFETCH(PoolDecision, boot3);
+    QVERIFY2(boot2.error.isEmpty() && boot3.error.isEmpty(), qPrintable(boot2.error + boot3.error));
+    QCOMPARE(boot3.filter, boot2.filter);
+    QString error;
+    const std::optional<PoolSettings> settings = readPoolSettings(text, ConfigFormat::Yaml, &error);
+    QVERIFY2(settings, qPrintable(error));
+    QCOMPARE(settings->filterOn, boot2.filter);
+    const ConfigFindings findings = checkConfiguration(text, ConfigFormat::Yaml);
+    QCOMPARE(findings.verdict == ConfigVerdict::Decrypts, boot2.decrypts());
 }
 
 QTEST_MAIN(TestConfigCheck)
