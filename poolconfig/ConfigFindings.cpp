@@ -37,15 +37,37 @@ QString decryptionReason(const PoolDecryption& decryption)
     return {};
 }
 
-bool decryptOn(const PoolSettings& settings)
-{
-    return settings.decryptSwitch && settings.decryptSwitch->isText &&
-           settings.decryptSwitch->value.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
-}
-
 bool hasKey(const PoolSettings& settings)
 {
     return settings.key && !settings.key->value.isEmpty();
+}
+
+// A value as the user wrote it, in quotes, cut short when long.
+QString quoted(const QString& value)
+{
+    constexpr qsizetype shown = 40;
+    return QStringLiteral("“") +
+           (value.size() > shown ? value.left(shown) + QStringLiteral("…") : value) +
+           QStringLiteral("”");
+}
+
+// Why the pool leaves the password as it is: the switch first, as the pool tests it first.
+QString offReason(const PoolSettings& settings)
+{
+    const QString consequence = QStringLiteral("，连接池会把密文原样当作密码登录");
+    if (!settings.decryptSwitch)
+        return QStringLiteral("连接属性中没有 config.decrypt") + consequence;
+    if (!settings.decryptOn) {
+        const SettingEntry& written = *settings.decryptSwitch;
+        if (settings.decryptSwitchText.isEmpty() && written.value.isEmpty())
+            return QStringLiteral("config.decrypt 没有值") + consequence;
+        const QString readAs =
+            written.isText ? QString()
+                           : QStringLiteral("YAML 把它读作 %1；").arg(settings.decryptSwitchText);
+        return QStringLiteral("config.decrypt 是") + quoted(written.value) + QStringLiteral("（") +
+               readAs + QStringLiteral("连接池只认 true，不分大小写）") + consequence;
+    }
+    return QStringLiteral("config 过滤器没有打开") + consequence;
 }
 
 QList<ConfigTrap> trapsOf(const PoolSettings& settings, const PoolDecryption* decryption)
@@ -53,17 +75,13 @@ QList<ConfigTrap> trapsOf(const PoolSettings& settings, const PoolDecryption* de
     QList<ConfigTrap> traps;
     if (decryption && decryption->outcome == PoolDecryption::Outcome::KeyIsPrivate)
         traps.append(ConfigTrap::PrivateKeyAsKey);
-    const bool on = decryptOn(settings);
+    const bool on = settings.decryptOn;
     const bool keyGiven = hasKey(settings);
-    // A bare true, yes or on in YAML: meant to switch decryption on, but a Boolean the pool
-    // does not see. A bare false, no or off leaves it off, as meant, like a switch not given.
-    const bool switchIsBooleanTrue =
-        settings.decryptSwitch && !settings.decryptSwitch->isText &&
-        QStringList{QStringLiteral("true"), QStringLiteral("yes"), QStringLiteral("on")}.contains(
-            settings.decryptSwitch->value, Qt::CaseInsensitive);
-    if (switchIsBooleanTrue)
-        traps.append(ConfigTrap::DecryptSwitchNotText);
-    else if (!on && (settings.filterOn || keyGiven))
+    // A switch written only under connection-properties has the fix of that line.
+    if (settings.unboundConnectionKey)
+        traps.append(ConfigTrap::ConnectionPropertiesAsMap);
+    if (!on && (settings.filterOn || keyGiven) &&
+        (settings.decryptSwitch || !settings.unboundConnectionKey))
         traps.append(ConfigTrap::DecryptSwitchOff);
     if (!settings.filterOn && (settings.decryptSwitch || keyGiven))
         traps.append(ConfigTrap::FilterOff);
@@ -92,19 +110,27 @@ ConfigFindings checkConfiguration(const QString& text, ConfigFormat format,
         return findings;
     }
 
+    if (settings->decryptSwitch)
+        findings.decryptSwitch = settings->decryptSwitch->value;
+    findings.unboundConnectionKey = settings->unboundConnectionKey.value_or(QString());
+
     std::optional<PoolDecryption> decryption;
-    if (isPlaceholder(settings->password) || isPlaceholder(settings->key)) {
+    const bool ownKey = hasKey(*settings);
+    if (isPlaceholder(settings->password) || isPlaceholder(settings->key) ||
+        isPlaceholder(settings->decryptSwitch)) {
         findings.verdict = ConfigVerdict::Placeholder;
     } else if (!settings->password || settings->password->value.isEmpty()) {
         findings.reason = QStringLiteral("没有找到加密后的密码（password）");
-    } else if (!hasKey(*settings) && !decryptOn(*settings)) {
-        findings.reason = QStringLiteral("没有找到公钥（config.decrypt.key）");
     } else {
         // With decryption on and no key of its own, the pool decrypts with its default key.
-        const bool ownKey = hasKey(*settings);
-        decryption = decryptAsThePool(ownKey ? settings->key->value : defaultPublicKey,
-                                      settings->password->value);
-        if (decryption->outcome == PoolDecryption::Outcome::Decrypted) {
+        // With it off, a key given is still tried, for the traps.
+        if (ownKey || settings->decryptOn)
+            decryption = decryptAsThePool(ownKey ? settings->key->value : defaultPublicKey,
+                                          settings->password->value);
+        if (!settings->decryptOn || !settings->filterOn) {
+            findings.verdict = ConfigVerdict::DecryptionOff;
+            findings.reason = offReason(*settings);
+        } else if (decryption->outcome == PoolDecryption::Outcome::Decrypted) {
             findings.verdict = ConfigVerdict::Decrypts;
             findings.decrypted = decryption->plain;
         } else if (ownKey) {
@@ -126,27 +152,34 @@ QString verdictText(ConfigVerdict verdict)
         return QStringLiteral("可以解密");
     case ConfigVerdict::DoesNotDecrypt:
         return QStringLiteral("无法解密");
+    case ConfigVerdict::DecryptionOff:
+        return QStringLiteral("解密未开启");
     case ConfigVerdict::Placeholder:
         return QStringLiteral("占位符，无法检查");
     }
     return {};
 }
 
-QString trapText(ConfigTrap trap)
+QString trapText(ConfigTrap trap, const ConfigFindings& findings)
 {
     switch (trap) {
     case ConfigTrap::PrivateKeyAsKey:
         return QStringLiteral("config.decrypt.key 填成了私钥：连接池要用公钥解密。请换成同一对密钥"
                               "的公钥（可在本页下方由私钥得出），并把私钥从配置中删掉。");
-    case ConfigTrap::DecryptSwitchNotText:
-        return QStringLiteral("YAML 中 config.decrypt: true 没加引号，被读成布尔值而不是文本 "
-                              "\"true\"，连接池看不到它，不会解密。请写成 config.decrypt: "
-                              "\"true\"，或把连接属性写成一行文本："
-                              "connection-properties: \"config.decrypt=true;"
-                              "config.decrypt.key=…\"。");
+    case ConfigTrap::ConnectionPropertiesAsMap:
+        return QStringLiteral("“") + findings.unboundConnectionKey + QStringLiteral("”") +
+               QStringLiteral(
+                   " 不会生效：Spring Boot 只把 connection-properties 当作一行文本绑定，"
+                   "写在它下面的设置连接池看不到。请写成一行文本：connection-properties: "
+                   "\"config.decrypt=true;config.decrypt.key=…\"，或把这些设置放到 "
+                   "connect-properties 下。");
     case ConfigTrap::DecryptSwitchOff:
-        return QStringLiteral("连接属性中没有 config.decrypt=true：连接池会把密文原样当作密码使用。"
-                              "请在连接属性中加上 config.decrypt=true。");
+        if (findings.decryptSwitch && !findings.decryptSwitch->isEmpty())
+            return QStringLiteral("请把 config.decrypt 的值") + quoted(*findings.decryptSwitch) +
+                   QStringLiteral("改成 true。");
+        if (findings.decryptSwitch)
+            return QStringLiteral("请给 config.decrypt 填上 true。");
+        return QStringLiteral("请在连接属性中加上 config.decrypt=true。");
     case ConfigTrap::FilterOff:
         return QStringLiteral("config 过滤器没有打开，连接池不会解密。请加上 filters=config（已有"
                               "过滤器时合并写成 filters=stat,wall,config）；用 Spring Boot starter "
@@ -176,7 +209,8 @@ QStringList findingLines(const ConfigFindings& findings, const QString& expected
 {
     QStringList lines;
     QString verdict = verdictText(findings.verdict);
-    if (findings.verdict == ConfigVerdict::DoesNotDecrypt)
+    if (findings.verdict == ConfigVerdict::DoesNotDecrypt ||
+        findings.verdict == ConfigVerdict::DecryptionOff)
         verdict += QStringLiteral("：") + findings.reason;
     lines.append(verdict);
     if (findings.verdict == ConfigVerdict::Decrypts && !expectedPassword.isEmpty()) {
@@ -185,7 +219,7 @@ QStringList findingLines(const ConfigFindings& findings, const QString& expected
                          : QStringLiteral("与所填密码不一致"));
     }
     for (const ConfigTrap trap : findings.traps)
-        lines.append(trapText(trap));
+        lines.append(trapText(trap, findings));
     if (!isAscii(findings.decrypted))
         lines.append(nonAsciiPasswordAdvice());
     lines.append(schemeNote());

@@ -7,31 +7,38 @@
 #include <QList>
 #include <QString>
 
-// The outcome of decrypting the configuration's password with its key as the pool would.
+#include <optional>
+
+// What the pool does with the configuration's password.
 enum class ConfigVerdict
 {
-    Decrypts,
-    DoesNotDecrypt,
-    Placeholder, // the password or the key is a ${...} placeholder, filled in elsewhere
+    Decrypts,       // the pool decrypts it, and gets a password
+    DoesNotDecrypt, // the pool tries and fails, or there is nothing to decrypt
+    DecryptionOff,  // the config filter or its switch is off: the pool logs in with the cipher
+    Placeholder,    // the password, key or switch is a ${...} placeholder, filled in elsewhere
 };
 
 // Mistakes that make the pool fail to decrypt, or decrypt with a key everyone has.
 enum class ConfigTrap
 {
-    PrivateKeyAsKey,      // the private key where the pool needs the public key
-    DecryptSwitchNotText, // YAML: config.decrypt: true (yes, on) unquoted in a map: a Boolean
-    DecryptSwitchOff,     // config.decrypt is not "true": the cipher is used as the password
-    FilterOff,            // the config filter is not switched on
-    DefaultKey,           // decryption on with no key: the pool's default key is used
-    KeyFileIgnored,       // config.decrypt.keyFile / .x509File, which the filter never reads
+    PrivateKeyAsKey,           // the private key where the pool needs the public key
+    ConnectionPropertiesAsMap, // Spring Boot: settings under connection-properties, never bound
+    DecryptSwitchOff,          // config.decrypt is not "true": the cipher is used as the password
+    FilterOff,                 // the config filter is not switched on
+    DefaultKey,                // decryption on with no key: the pool's default key is used
+    KeyFileIgnored,            // config.decrypt.keyFile / .x509File, which the filter never reads
 };
 
 struct ConfigFindings
 {
     ConfigVerdict verdict = ConfigVerdict::DoesNotDecrypt;
-    QString reason;       // why it does not decrypt
+    QString reason;       // why it does not decrypt, with DoesNotDecrypt and DecryptionOff
     QByteArray decrypted; // the password's UTF-8 bytes, with Decrypts
     QList<ConfigTrap> traps;
+    // What the lines quote: config.decrypt as written, when given; the first setting under
+    // connection-properties, with ConnectionPropertiesAsMap.
+    std::optional<QString> decryptSwitch;
+    QString unboundConnectionKey;
 };
 
 // Reads the configuration, finds the password, key, decrypt switch and filter the pool would
@@ -41,15 +48,15 @@ struct ConfigFindings
 ConfigFindings checkConfiguration(const QString& text, ConfigFormat format,
                                   const CheckStop* stop = nullptr);
 ConfigFindings checkConfiguration(const QString& text, ConfigFormat format,
-                                  const QString& defaultPublicKey,
-                                  const CheckStop* stop = nullptr);
+                                  const QString& defaultPublicKey, const CheckStop* stop = nullptr);
 
 // The lines the findings list shows, verdict first: the verdict (with its reason), the match
-// with the expected password when one is given and the password decrypts, one line per trap
-// with its fix, advice for a non-ASCII password, and what the scheme protects.
+// with the expected password when one is given and the pool decrypts, one line per trap with
+// its fix, advice for a non-ASCII password, and what the scheme protects.
 QStringList findingLines(const ConfigFindings& findings, const QString& expectedPassword);
 
 // The verdict's own words; no other line uses them.
 QString verdictText(ConfigVerdict verdict);
-QString trapText(ConfigTrap trap);
+// A trap's line, quoting what the findings hold of the configuration.
+QString trapText(ConfigTrap trap, const ConfigFindings& findings);
 QString schemeNote();

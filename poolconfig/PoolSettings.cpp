@@ -5,6 +5,7 @@
 #include "ReadLimits.h"
 #include "XmlDataSource.h"
 #include "YamlEntries.h"
+#include "YamlScalarType.h"
 
 #include <QStringList>
 
@@ -21,9 +22,9 @@ QString canonical(QStringView element)
     return name;
 }
 
-// The rest of the key after the given canonical elements, or nothing when it does not start
-// with them. An element in brackets ([config.decrypt]) is one element, kept as written, with
-// or without a dot before it (connect-properties[config.decrypt] binds as well).
+// The rest of the key after the given canonical elements, as written, or nothing when it does
+// not start with them. The rest may follow a dot or start with a bracket
+// (connect-properties[config.decrypt]).
 std::optional<QString> afterPrefix(const QString& key, const QStringList& elements)
 {
     qsizetype at = 0;
@@ -37,12 +38,60 @@ std::optional<QString> afterPrefix(const QString& key, const QStringList& elemen
             return std::nullopt;
         at = end < key.size() && key[end] == u'.' ? end + 1 : end;
     }
-    if (at >= key.size())
+    return key.mid(at);
+}
+
+// The key of a map entry below the map's name, as Spring Boot makes it: the elements joined
+// with '.', an element in brackets taken whole without them, the case kept. So
+// config.decrypt, [config.decrypt] and config[decrypt] are all config.decrypt.
+QString mapKey(const QString& rest)
+{
+    QStringList elements;
+    qsizetype at = 0;
+    while (at < rest.size()) {
+        qsizetype end;
+        if (rest[at] == u'[') {
+            end = rest.indexOf(u']', at + 1);
+            if (end < 0) {
+                elements.append(rest.mid(at));
+                break;
+            }
+            elements.append(rest.mid(at + 1, end - at - 1));
+            ++end;
+        } else {
+            end = at;
+            while (end < rest.size() && rest[end] != u'.' && rest[end] != u'[')
+                ++end;
+            elements.append(rest.mid(at, end - at));
+        }
+        at = end < rest.size() && rest[end] == u'.' ? end + 1 : end;
+    }
+    return elements.join(QLatin1Char('.'));
+}
+
+// The text Spring Boot makes of a value it binds to text (a Properties entry, or a property a
+// condition reads): a YAML Boolean becomes "true" or "false", a null "". A number keeps its
+// written form here, which for config.decrypt is off whatever Java writes of it.
+QString boundText(const SettingEntry& entry)
+{
+    if (entry.isText)
+        return entry.value;
+    QStringView value = entry.value;
+    // The page's YAML reader gives a tagged scalar its full tag in front.
+    const QLatin1String booleanTag("tag:yaml.org,2002:bool:");
+    if (value.startsWith(booleanTag))
+        value = value.mid(booleanTag.size());
+    switch (resolvePlainScalar(value)) {
+    case YamlScalarType::Bool:
+        return QStringList{QStringLiteral("true"), QStringLiteral("yes"), QStringLiteral("on")}
+                       .contains(value, Qt::CaseInsensitive)
+                   ? QStringLiteral("true")
+                   : QStringLiteral("false");
+    case YamlScalarType::Null:
         return QString();
-    QString rest = key.mid(at);
-    if (rest.startsWith(QLatin1Char('[')) && rest.endsWith(QLatin1Char(']')))
-        rest = rest.mid(1, rest.size() - 2);
-    return rest;
+    default:
+        return entry.value;
+    }
 }
 
 const SettingEntry* lastEntry(const SettingEntries& entries, const QStringList& elements)
@@ -64,15 +113,42 @@ const SettingEntry* lastExact(const SettingEntries& entries, const QString& key)
     return nullptr;
 }
 
+// A connection property: its key as the pool's Properties holds it, its value as written (under
+// the key of the setting it came from), and the text getProperty gives for it.
+struct ConnectionProperty
+{
+    QString key;
+    SettingEntry written;
+    QString text;
+};
+
+using ConnectionProperties = QList<ConnectionProperty>;
+
+const ConnectionProperty* lastProperty(const ConnectionProperties& properties, const QString& key)
+{
+    for (auto it = properties.crbegin(); it != properties.crend(); ++it) {
+        if (it->key == key)
+            return &*it;
+    }
+    return nullptr;
+}
+
+void appendSplit(const SettingEntry& entry, ConnectionProperties* properties)
+{
+    for (const SettingEntry& split : splitConnectionProperties(entry.value))
+        properties->append({split.key, {entry.key, split.value}, split.value});
+}
+
 // A Properties value given as text: Spring turns it into Properties with Properties.load.
 // False past the bound on settings.
-bool loadConnectProperties(const QString& text, SettingEntries* properties,
+bool loadConnectProperties(const SettingEntry& entry, ConnectionProperties* properties,
                            const CheckStop* stop)
 {
     bool tooMany = false;
-    if (const std::optional<PropertyEntries> loaded = loadJavaProperties(text, &tooMany, stop)) {
+    if (const std::optional<PropertyEntries> loaded =
+            loadJavaProperties(entry.value, &tooMany, stop)) {
         for (const auto& [key, value] : *loaded)
-            properties->append({key, value});
+            properties->append({key, {entry.key, value}, value});
     }
     return !tooMany && properties->size() <= SettingCountLimit;
 }
@@ -86,9 +162,12 @@ bool listsConfigFilter(const QString& filters)
     return false;
 }
 
-bool isTrue(const SettingEntry* entry)
+// The starter makes its config filter when filter.config.enabled is given and is not "false"
+// in some case (@ConditionalOnProperty with no value to match): also when it is empty or the
+// text "no". A bare YAML no or off is the Boolean false, so it is off.
+bool enabledAsTheStarterReadsIt(const SettingEntry* entry)
 {
-    return entry && entry->value.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+    return entry && boundText(*entry).compare(QLatin1String("false"), Qt::CaseInsensitive) != 0;
 }
 
 struct Names
@@ -174,59 +253,83 @@ std::optional<PoolSettings> readPoolSettings(const QString& text, ConfigFormat f
     const Names name = names(starter);
 
     // The connection properties in the order the file gives them; the last of a key wins.
-    SettingEntries connection;
+    // The starter binds its connection-properties text after the connect-properties map, and
+    // the text replaces the map whole; a map below connection-properties is not bound at all.
+    ConnectionProperties connection;
+    ConnectionProperties connectionText;
+    bool textGiven = false;
+    std::optional<QString> unboundKey;
     for (const SettingEntry& entry : *entries) {
         const std::optional<QString> string = afterPrefix(entry.key, name.connectionProperties);
         const std::optional<QString> properties = afterPrefix(entry.key, name.connectProperties);
         bool withinBound = true;
-        if (string && string->isEmpty())
-            connection += splitConnectionProperties(entry.value);
-        else if (properties && properties->isEmpty())
-            withinBound = loadConnectProperties(entry.value, &connection, stop);
-        else if (string)
-            connection.append({*string, entry.value, entry.isText});
-        else if (properties)
-            connection.append({*properties, entry.value, entry.isText});
+        if (string && string->isEmpty() && starter) {
+            connectionText.clear();
+            appendSplit(entry, &connectionText);
+            textGiven = true;
+        } else if (string && string->isEmpty()) {
+            appendSplit(entry, &connection);
+        } else if (properties && properties->isEmpty()) {
+            withinBound = loadConnectProperties(entry, &connection, stop);
+        } else if (string && starter) {
+            if (!unboundKey)
+                unboundKey = entry.key;
+        } else if (string) {
+            connection.append({mapKey(*string), entry, entry.value});
+        } else if (properties) {
+            connection.append({mapKey(*properties), entry, boundText(entry)});
+        }
         if (stopRequested(stop)) {
             *error = checkStopped();
             return std::nullopt;
         }
-        if (!withinBound || connection.size() > SettingCountLimit) {
+        if (!withinBound || connection.size() + connectionText.size() > SettingCountLimit) {
             *error = tooManySettings();
             return std::nullopt;
         }
     }
+    if (textGiven)
+        connection = connectionText;
 
     PoolSettings settings;
     const SettingEntry* password = lastEntry(*entries, name.password);
     if (!password && !name.fallbackPassword.isEmpty())
         password = lastEntry(*entries, name.fallbackPassword);
-    // The config filter takes the password from the connection properties when none is set.
-    if (!password || password->value.isEmpty()) {
-        if (const SettingEntry* fromConnection = lastExact(connection, QStringLiteral("password")))
-            password = fromConnection;
-    }
     if (password)
         settings.password = *password;
+    // The config filter takes the password from the connection properties when none is set.
+    if (!password || password->value.isEmpty()) {
+        if (const ConnectionProperty* fromConnection =
+                lastProperty(connection, QStringLiteral("password")))
+            settings.password = SettingEntry{fromConnection->written.key, fromConnection->text};
+    }
 
     const SettingEntry* filters = lastEntry(*entries, name.filters);
-    settings.filterOn =
-        (filters && listsConfigFilter(filters->value)) ||
-        (!name.filterEnabled.isEmpty() && isTrue(lastEntry(*entries, name.filterEnabled))) ||
-        lastExact(*entries, QString::fromLatin1(ConfigFilterBeanKey));
+    settings.filterOn = (filters && listsConfigFilter(filters->value)) ||
+                        (!name.filterEnabled.isEmpty() &&
+                         enabledAsTheStarterReadsIt(lastEntry(*entries, name.filterEnabled))) ||
+                        lastExact(*entries, QString::fromLatin1(ConfigFilterBeanKey));
 
-    if (const SettingEntry* decrypt = lastExact(connection, QStringLiteral("config.decrypt")))
-        settings.decryptSwitch = *decrypt;
-    if (const SettingEntry* key = lastExact(connection, QStringLiteral("config.decrypt.key")))
-        settings.key = *key;
-    for (const SettingEntries* list :
-         {&*entries, static_cast<const SettingEntries*>(&connection)}) {
-        for (const SettingEntry& entry : *list) {
-            settings.keyFileNamed |=
-                entry.key.endsWith(QLatin1String("config.decrypt.keyFile"), Qt::CaseInsensitive) ||
-                entry.key.endsWith(QLatin1String("config.decrypt.x509File"), Qt::CaseInsensitive);
-        }
+    if (const ConnectionProperty* decrypt =
+            lastProperty(connection, QStringLiteral("config.decrypt"))) {
+        settings.decryptSwitch = decrypt->written;
+        settings.decryptSwitchText = decrypt->text;
+        settings.decryptOn = decrypt->text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
     }
-    settings.configFileNamed = lastExact(connection, QStringLiteral("config.file"));
+    if (const ConnectionProperty* key =
+            lastProperty(connection, QStringLiteral("config.decrypt.key")))
+        settings.key = SettingEntry{key->written.key, key->text};
+    for (const SettingEntry& entry : *entries) {
+        settings.keyFileNamed |=
+            entry.key.endsWith(QLatin1String("config.decrypt.keyFile"), Qt::CaseInsensitive) ||
+            entry.key.endsWith(QLatin1String("config.decrypt.x509File"), Qt::CaseInsensitive);
+    }
+    for (const ConnectionProperty& property : connection) {
+        settings.keyFileNamed |=
+            property.key.endsWith(QLatin1String("config.decrypt.keyFile"), Qt::CaseInsensitive) ||
+            property.key.endsWith(QLatin1String("config.decrypt.x509File"), Qt::CaseInsensitive);
+    }
+    settings.configFileNamed = lastProperty(connection, QStringLiteral("config.file"));
+    settings.unboundConnectionKey = unboundKey;
     return settings;
 }

@@ -10,20 +10,31 @@
 // its Spring Boot starter find it.
 struct PoolSettings
 {
-    std::optional<SettingEntry> password;      // the (encrypted) password the pool is given
-    bool filterOn = false;                     // the config filter is switched on
-    std::optional<SettingEntry> decryptSwitch; // config.decrypt among the connection properties
-    std::optional<SettingEntry> key;           // config.decrypt.key among them
-    bool keyFileNamed = false;    // config.decrypt.keyFile or .x509File appears somewhere
-    bool configFileNamed = false; // config.file: the filter reads more settings from a file
+    std::optional<SettingEntry> password; // the (encrypted) password the pool is given
+    bool filterOn = false;                // the config filter is switched on
+    // config.decrypt among the connection properties as written, and the text the pool's
+    // getProperty gives for it (Spring Boot binds a YAML Boolean in a connect-properties map
+    // as "true" or "false", a null as "").
+    std::optional<SettingEntry> decryptSwitch;
+    QString decryptSwitchText;
+    bool decryptOn = false;          // the switch is on: Boolean.valueOf(that text)
+    std::optional<SettingEntry> key; // config.decrypt.key among them
+    bool keyFileNamed = false;       // config.decrypt.keyFile or .x509File appears somewhere
+    bool configFileNamed = false;    // config.file: the filter reads more settings from a file
+    // A setting under the starter's connection-properties, as in a map: Spring Boot binds that
+    // name only as one text, so the pool never sees it (the first such key, in full).
+    std::optional<QString> unboundConnectionKey;
 };
 
 // The settings in a configuration text of the given format. The starter's keys are bound
 // loosely as Spring Boot binds them (connection-properties, connectionProperties,
 // connection_properties; spring.datasource.password when the druid one is missing); the
 // pool's connection properties are split at ';' and each at its first '=', as the pool splits
-// them, or read as a map when the file gives them so. Nothing, with the reason in *error (a whole
-// line for the user), when the text cannot be read in that format or passes a reading bound,
-// or when *stop asks the reading to give up.
+// them, or read as a map when the file gives them so. The starter's connect-properties map
+// takes keys dotted (connect-properties.config.decrypt) or in brackets
+// (connect-properties[config.decrypt], connect-properties.[config.decrypt]) alike, and a
+// connection-properties text replaces all of it, as the starter's binding does. Nothing, with the
+// reason in *error (a whole line for the user), when the text cannot be read in that format or
+// passes a reading bound, or when *stop asks the reading to give up.
 std::optional<PoolSettings> readPoolSettings(const QString& text, ConfigFormat format,
                                              QString* error, const CheckStop* stop = nullptr);

@@ -14,6 +14,10 @@
 #                   and REFERENCE_BOOT3_JARS are their CMake lists of jars, for add_jar's
 #                   INCLUDE_JARS, and REFERENCE_BOOT2_CLASSPATH / REFERENCE_BOOT3_CLASSPATH the
 #                   same as class paths. Test-only: nothing of them is shipped.
+#   pool_decrypt_decision  jar with PoolDecryptDecision, which sets the real pool up from a
+#                   configuration as Spring Boot, Spring XML, Tomcat or the pool's factory does
+#                   and prints what its config filter decides; POOL_DECRYPT_DECISION_JAR is its
+#                   path, run with either reference set's class path
 #
 # Paths are relative to this file, not to the including directory, so it can be included
 # from anywhere.
@@ -84,6 +88,13 @@ function(kestrune_reference_jars set)
 endfunction()
 kestrune_reference_jars(boot2)
 kestrune_reference_jars(boot3)
+
+# Built against Boot 2's jars, run with either set: it uses only what both Boot versions have.
+add_jar(pool_decrypt_decision
+    SOURCES "${CMAKE_CURRENT_LIST_DIR}/double/PoolDecryptDecision.java"
+    INCLUDE_JARS ${REFERENCE_BOOT2_JARS}
+    OUTPUT_NAME pool-decrypt-decision)
+get_target_property(POOL_DECRYPT_DECISION_JAR pool_decrypt_decision JAR_FILE)
 
 set(CMAKE_JAVA_COMPILE_FLAGS "${_kestrune_saved_java_flags}")
 unset(_kestrune_saved_java_flags)

@@ -61,7 +61,7 @@ QString privateKeyOf(const QString& keySet)
 }
 
 const QStringList VerdictWords{QStringLiteral("可以解密"), QStringLiteral("无法解密"),
-                               QStringLiteral("占位符，无法检查")};
+                               QStringLiteral("解密未开启"), QStringLiteral("占位符，无法检查")};
 
 QString fixtureText(const QString& name)
 {
@@ -346,9 +346,21 @@ void TestCheckPage::decryptedPasswordIsMaskedAndCompared()
     QCOMPARE(findings->item(1)->text(), QStringLiteral("与所填密码不一致"));
 
     // A text that does not decrypt leaves nothing behind in the field.
-    control<QPlainTextEdit>("CheckConfig")->setPlainText(QStringLiteral("password=abc\n"));
+    auto* config = control<QPlainTextEdit>("CheckConfig");
+    config->setPlainText(fixtureText(QStringLiteral("other-key.properties")));
     QTRY_VERIFY(firstFinding().startsWith(QStringLiteral("无法解密")));
     QVERIFY(decrypted->text().isEmpty());
+
+    // Nor does one with decryption off, though its key opens the cipher: the pool logs in with
+    // the cipher, so there is no decrypted password to show or compare.
+    config->setPlainText(fixtureText(QStringLiteral("props-block.xml")));
+    QTRY_COMPARE(decrypted->text(), QStringLiteral("Kestrune-check-1"));
+    config->setPlainText(
+        fixtureText(QStringLiteral("props-block.xml"))
+            .replace(QStringLiteral(">true</prop>"), QStringLiteral(">on</prop>")));
+    QTRY_VERIFY(firstFinding().startsWith(QStringLiteral("解密未开启")));
+    QVERIFY(decrypted->text().isEmpty());
+    QVERIFY(!findings->item(1)->text().startsWith(QStringLiteral("与所填密码")));
 }
 
 void TestCheckPage::droppedFileIsRead()

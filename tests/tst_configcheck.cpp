@@ -121,51 +121,143 @@ const QString CheckCipher =
     QStringLiteral("oBtgMyMmRojR7B4RLOYCYu9jNjJY+EFYkG9/T6czURGt2CmZkzFME9r+"
                    "EneO3liN0Tmf2B7nCkpdmwYSwuQYrQ==");
 
-// A bare value of config.decrypt in a YAML map of connection properties, whether SnakeYAML
-// makes it a Boolean (the pool's Properties.getProperty sees no text then), and the traps the
-// check reports with the filter on and a key given. A Boolean true is the trap of its own;
-// a Boolean false, like any text other than "true" in some case, leaves decryption off; text
-// "true" in any case is on (Boolean.valueOf).
+// What the real pool decides for one configuration, set up as its kind of application sets it
+// up (PoolDecryptDecision): whether ConfigFilter.isDecrypt says yes, the text getProperty gives
+// for config.decrypt ("(null)" for none), whether the pool has a config filter, and the
+// password it logs in with after its filters ran.
+struct PoolDecision
+{
+    QString error;
+    QString seen;
+    bool decrypt = false;
+    bool filter = false;
+    QByteArray password;
+
+    // The pool decrypts and gets the password of the check's configurations.
+    bool decrypts() const
+    {
+        return error.isEmpty() && decrypt && filter && password == "Kestrune-check-1";
+    }
+};
+
+// One configuration for the real pool: PoolDecryptDecision's format name, and the text.
+struct PoolCase
+{
+    const char* format;
+    QString text;
+};
+
+// The decisions of the real pool with Spring Boot 2.7 and with Spring Boot 3 on its class path,
+// in the order of the cases: one JVM for each set, whatever the number of cases, both at once.
+std::pair<QList<PoolDecision>, QList<PoolDecision>> realPoolDecisions(const QList<PoolCase>& cases)
+{
+    QTemporaryDir folder;
+    QStringList arguments;
+    for (qsizetype i = 0; i < cases.size(); ++i) {
+        const QString path = folder.filePath(QStringLiteral("case%1").arg(i));
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(cases[i].text.toUtf8());
+        arguments << QString::fromLatin1(cases[i].format) << path;
+    }
+    QProcess boot2;
+    QProcess boot3;
+    for (auto [java, classpath] : {std::pair{&boot2, REFERENCE_BOOT2_CLASSPATH},
+                                   std::pair{&boot3, REFERENCE_BOOT3_CLASSPATH}}) {
+        java->setProgram(QStringLiteral("java"));
+        // Short-lived: the first compiler alone starts it several times faster.
+        java->setArguments(QStringList{QStringLiteral("-XX:TieredStopAtLevel=1"),
+                                       QStringLiteral("-cp"),
+                                       QStringLiteral(POOL_DECRYPT_DECISION_JAR) +
+                                           QDir::listSeparator() + QLatin1String(classpath),
+                                       QStringLiteral("PoolDecryptDecision")} +
+                           arguments);
+        java->start();
+    }
+    const auto decisionsOf = [&cases](QProcess& java) {
+        QList<PoolDecision> decisions(cases.size());
+        const bool ran = java.waitForFinished(100000) && java.exitCode() == 0;
+        const QString failure = QStringLiteral("PoolDecryptDecision: ") +
+                                QString::fromUtf8(java.readAllStandardError());
+        qsizetype at = -1;
+        for (const QByteArray& line : java.readAllStandardOutput().split('\n')) {
+            const QString text = QString::fromUtf8(line);
+            if (text.startsWith(QLatin1String("case=")))
+                ++at;
+            if (at < 0 || at >= decisions.size())
+                continue;
+            PoolDecision& decision = decisions[at];
+            if (text.startsWith(QLatin1String("error=")))
+                decision.error = text.mid(6);
+            else if (text.startsWith(QLatin1String("seen=")))
+                decision.seen = text.mid(5);
+            else if (text.startsWith(QLatin1String("decrypt=")))
+                decision.decrypt = text == QLatin1String("decrypt=true");
+            else if (text.startsWith(QLatin1String("filter=")))
+                decision.filter = text == QLatin1String("filter=on");
+            else if (text.startsWith(QLatin1String("password=")))
+                decision.password = QByteArray::fromHex(line.mid(9));
+        }
+        for (PoolDecision& decision : decisions) {
+            if (!ran || (decision.seen.isNull() && decision.error.isEmpty()))
+                decision.error += failure;
+        }
+        return decisions;
+    };
+    return {decisionsOf(boot2), decisionsOf(boot3)};
+}
+
+// The text of a decision, for a failure's message.
+QString describe(const PoolDecision& decision)
+{
+    if (!decision.error.isEmpty())
+        return decision.error;
+    return QStringLiteral("config.decrypt %1, isDecrypt %2, config filter %3, password %4")
+        .arg(decision.seen, decision.decrypt ? "true" : "false", decision.filter ? "on" : "off",
+             QString::fromUtf8(decision.password.left(40)));
+}
+
+// A bare value of config.decrypt in a YAML map of connection properties, and whether SnakeYAML
+// makes it a Boolean. The starter binds the map as text all the same: a Boolean becomes "true"
+// or "false", which the pool reads.
 struct DecryptSwitchForm
 {
     const char* form;
     bool boolean;
-    QList<ConfigTrap> traps;
 };
 
 const QList<DecryptSwitchForm>& decryptSwitchForms()
 {
-    using enum ConfigTrap;
     static const QList<DecryptSwitchForm> forms{
-        {"true", true, {DecryptSwitchNotText}},
-        {"True", true, {DecryptSwitchNotText}},
-        {"TRUE", true, {DecryptSwitchNotText}},
-        {"yes", true, {DecryptSwitchNotText}},
-        {"Yes", true, {DecryptSwitchNotText}},
-        {"YES", true, {DecryptSwitchNotText}},
-        {"on", true, {DecryptSwitchNotText}},
-        {"On", true, {DecryptSwitchNotText}},
-        {"ON", true, {DecryptSwitchNotText}},
-        {"false", true, {DecryptSwitchOff}},
-        {"False", true, {DecryptSwitchOff}},
-        {"FALSE", true, {DecryptSwitchOff}},
-        {"no", true, {DecryptSwitchOff}},
-        {"No", true, {DecryptSwitchOff}},
-        {"NO", true, {DecryptSwitchOff}},
-        {"off", true, {DecryptSwitchOff}},
-        {"Off", true, {DecryptSwitchOff}},
-        {"OFF", true, {DecryptSwitchOff}},
+        {"true", true},
+        {"True", true},
+        {"TRUE", true},
+        {"yes", true},
+        {"Yes", true},
+        {"YES", true},
+        {"on", true},
+        {"On", true},
+        {"ON", true},
+        {"false", true},
+        {"False", true},
+        {"FALSE", true},
+        {"no", true},
+        {"No", true},
+        {"NO", true},
+        {"off", true},
+        {"Off", true},
+        {"OFF", true},
         // SnakeYAML's Boolean forms are these eighteen only: YAML 1.1's y and n are text.
-        {"TRue", false, {}},
-        {"tRUE", false, {}},
-        {"y", false, {DecryptSwitchOff}},
-        {"Y", false, {DecryptSwitchOff}},
-        {"n", false, {DecryptSwitchOff}},
-        {"N", false, {DecryptSwitchOff}},
-        {"yEs", false, {DecryptSwitchOff}},
-        {"oN", false, {DecryptSwitchOff}},
-        {"'on'", false, {DecryptSwitchOff}},
-        {"\"TRUE\"", false, {}},
+        {"TRue", false},
+        {"tRUE", false},
+        {"y", false},
+        {"Y", false},
+        {"n", false},
+        {"N", false},
+        {"yEs", false},
+        {"oN", false},
+        {"'on'", false},
+        {"\"TRUE\"", false},
     };
     return forms;
 }
@@ -183,7 +275,168 @@ QString withDecryptSwitch(const char* form)
         .arg(CheckCipher, QLatin1String(form), CheckPublicKey);
 }
 
+// How a configuration gives config.decrypt: PoolDecryptDecision's format, the format the page
+// tells, and the text for a value (nothing: no config.decrypt at all). The key and cipher are
+// keyset-512-a's; the cipher opens to "Kestrune-check-1".
+struct SwitchSetting
+{
+    const char* name;
+    const char* poolFormat;
+    ConfigFormat format;
+    QString (*text)(const std::optional<QString>& value);
+};
+
+QString publicKeyA()
+{
+    return keySetValue(QStringLiteral("keyset-512-a.txt"), QStringLiteral("publicKey"));
+}
+
+// config.decrypt=<value>;config.decrypt.key=<key>, as the pool splits it.
+QString connectionText(const std::optional<QString>& value)
+{
+    return (value ? QStringLiteral("config.decrypt=") + *value + QLatin1Char(';') : QString()) +
+           QStringLiteral("config.decrypt.key=") + publicKeyA();
+}
+
+QString xmlEscaped(QString text)
+{
+    return text.replace(QLatin1Char('&'), QLatin1String("&amp;"))
+        .replace(QLatin1Char('"'), QLatin1String("&quot;"))
+        .replace(QLatin1Char('<'), QLatin1String("&lt;"));
+}
+
+// A connect-properties map in YAML with the value written by `written`, under keys named by
+// `key` (config.decrypt → the key as written).
+QString yamlMap(const std::optional<QString>& value, QString (*written)(const QString&),
+                QString (*key)(const QString&))
+{
+    return QStringLiteral("spring:\n  datasource:\n    druid:\n      password: %1\n"
+                          "      filters: stat,config\n      connect-properties:\n")
+               .arg(CheckCipher) +
+           (value ? QStringLiteral("        %1: %2\n")
+                        .arg(key(QStringLiteral("config.decrypt")), written(*value))
+                  : QString()) +
+           QStringLiteral("        %1: %2\n")
+               .arg(key(QStringLiteral("config.decrypt.key")), publicKeyA());
+}
+
+QString asWritten(const QString& value)
+{
+    return value;
+}
+
+QString singleQuoted(const QString& value)
+{
+    return QLatin1Char('\'') + value + QLatin1Char('\'');
+}
+
+QString bracketed(const QString& key)
+{
+    return QStringLiteral("\"[") + key + QStringLiteral("]\"");
+}
+
+// Every way a user gives the switch: the starter's one text and its map (dotted, bracketed,
+// bare and quoted values), the pool's own properties file, a Spring bean and a Tomcat resource.
+const QList<SwitchSetting>& switchSettings()
+{
+    using enum ConfigFormat;
+    static const QList<SwitchSetting> settings{
+        {"Spring Boot properties, one text", "boot-properties", Properties,
+         [](const std::optional<QString>& value) {
+             return QStringLiteral("spring.datasource.druid.password=%1\n"
+                                   "spring.datasource.druid.filter.config.enabled=true\n"
+                                   "spring.datasource.druid.connection-properties=%2\n")
+                 .arg(CheckCipher, connectionText(value));
+         }},
+        {"Spring Boot properties, dotted map keys", "boot-properties", Properties,
+         [](const std::optional<QString>& value) {
+             const QString prefix = QStringLiteral("spring.datasource.druid.connect-properties.");
+             return QStringLiteral("spring.datasource.druid.password=%1\n"
+                                   "spring.datasource.druid.filters=stat,config\n")
+                        .arg(CheckCipher) +
+                    (value ? prefix + QStringLiteral("config.decrypt=") + *value + QLatin1Char('\n')
+                           : QString()) +
+                    prefix + QStringLiteral("config.decrypt.key=") + publicKeyA() +
+                    QLatin1Char('\n');
+         }},
+        {"Spring Boot properties, bracketed map keys", "boot-properties", Properties,
+         [](const std::optional<QString>& value) {
+             const QString prefix = QStringLiteral("spring.datasource.druid.connect-properties");
+             return QStringLiteral("spring.datasource.druid.password=%1\n"
+                                   "spring.datasource.druid.filters=stat,config\n")
+                        .arg(CheckCipher) +
+                    (value
+                         ? prefix + QStringLiteral("[config.decrypt]=") + *value + QLatin1Char('\n')
+                         : QString()) +
+                    prefix + QStringLiteral("[config.decrypt.key]=") + publicKeyA() +
+                    QLatin1Char('\n');
+         }},
+        {"Spring Boot YAML, one text", "boot-yaml", Yaml,
+         [](const std::optional<QString>& value) {
+             return QStringLiteral("spring:\n  datasource:\n    druid:\n      password: %1\n"
+                                   "      filter:\n        config:\n          enabled: true\n"
+                                   "      connection-properties: '%2'\n")
+                 .arg(CheckCipher, connectionText(value));
+         }},
+        {"Spring Boot YAML map, bare values", "boot-yaml", Yaml,
+         [](const std::optional<QString>& value) { return yamlMap(value, asWritten, asWritten); }},
+        {"Spring Boot YAML map, quoted values", "boot-yaml", Yaml,
+         [](const std::optional<QString>& value) {
+             return yamlMap(value, singleQuoted, asWritten);
+         }},
+        {"Spring Boot YAML map, bracketed keys", "boot-yaml", Yaml,
+         [](const std::optional<QString>& value) { return yamlMap(value, asWritten, bracketed); }},
+        {"Druid properties file", "druid-properties", Properties,
+         [](const std::optional<QString>& value) {
+             return QStringLiteral("filters=stat,config\nconnectionProperties=%1\npassword=%2\n")
+                 .arg(connectionText(value), CheckCipher);
+         }},
+        {"Spring XML bean, one text", "spring-xml", SpringXml,
+         [](const std::optional<QString>& value) {
+             return QStringLiteral(
+                        "<beans xmlns=\"http://www.springframework.org/schema/beans\">\n"
+                        "  <bean id=\"dataSource\" class=\"com.alibaba.druid.pool.DruidDataSource\""
+                        " init-method=\"init\">\n"
+                        "    <property name=\"filters\" value=\"stat,config\"/>\n"
+                        "    <property name=\"connectionProperties\" value=\"%1\"/>\n"
+                        "    <property name=\"password\" value=\"%2\"/>\n"
+                        "  </bean>\n</beans>\n")
+                 .arg(xmlEscaped(connectionText(value)), CheckCipher);
+         }},
+        {"Spring XML bean, props", "spring-xml", SpringXml,
+         [](const std::optional<QString>& value) {
+             return QStringLiteral("<beans xmlns=\"http://www.springframework.org/schema/beans\">\n"
+                                   "  <bean id=\"dataSource\" "
+                                   "class=\"com.alibaba.druid.pool.DruidDataSource\">\n"
+                                   "    <property name=\"filters\" value=\"stat,config\"/>\n"
+                                   "    <property name=\"connectProperties\">\n      <props>\n") +
+                    (value ? QStringLiteral("        <prop key=\"config.decrypt\">%1</prop>\n")
+                                 .arg(xmlEscaped(*value))
+                           : QString()) +
+                    QStringLiteral("        <prop key=\"config.decrypt.key\">%1</prop>\n"
+                                   "      </props>\n    </property>\n"
+                                   "    <property name=\"password\" value=\"%2\"/>\n"
+                                   "  </bean>\n</beans>\n")
+                        .arg(publicKeyA(), CheckCipher);
+         }},
+        {"Tomcat Resource", "tomcat", TomcatXml,
+         [](const std::optional<QString>& value) {
+             return QStringLiteral(
+                        "<Context>\n"
+                        "  <Resource name=\"jdbc/app\" auth=\"Container\" "
+                        "type=\"javax.sql.DataSource\"\n"
+                        "            factory=\"com.alibaba.druid.pool.DruidDataSourceFactory\"\n"
+                        "            filters=\"stat,config\" connectionProperties=\"%1\"\n"
+                        "            password=\"%2\"/>\n</Context>\n")
+                 .arg(xmlEscaped(connectionText(value)), CheckCipher);
+         }},
+    };
+    return settings;
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(PoolDecision)
 
 class TestConfigCheck : public QObject
 {
@@ -223,6 +476,10 @@ private slots:
     void decryptSwitchInAYamlMap();
     void relaxedNamesOfConnectionProperties_data();
     void relaxedNamesOfConnectionProperties();
+    void headlineIsWhatThePoolDoes_data();
+    void headlineIsWhatThePoolDoes();
+    void starterFilterSwitchReadAsTheStarterReadsIt_data();
+    void starterFilterSwitchReadAsTheStarterReadsIt();
 };
 
 void TestConfigCheck::propertiesReadAsJavaReadsThem_data()
@@ -325,27 +582,58 @@ void TestConfigCheck::fixtureFindings_data()
     QTest::addColumn<ConfigFormat>("format");
     QTest::addColumn<ConfigVerdict>("verdict");
     QTest::addColumn<QList<ConfigTrap>>("traps");
+    QTest::addColumn<PoolDecision>("pool");
     using enum ConfigTrap;
-    const auto row = [](const char* file, ConfigFormat format, ConfigVerdict verdict,
-                        QList<ConfigTrap> traps) {
-        QTest::newRow(file) << QString::fromLatin1(file) << format << verdict << traps;
+    struct Row
+    {
+        const char* file;
+        ConfigFormat format;
+        ConfigVerdict verdict;
+        QList<ConfigTrap> traps;
+    };
+    QList<Row> rows;
+    const auto row = [&rows](const char* file, ConfigFormat format, ConfigVerdict verdict,
+                             QList<ConfigTrap> traps) {
+        rows.append({file, format, verdict, traps});
     };
     row("private-key-as-key.properties", ConfigFormat::Properties, ConfigVerdict::DoesNotDecrypt,
         {PrivateKeyAsKey});
-    row("unquoted-decrypt-switch.yml", ConfigFormat::Yaml, ConfigVerdict::Decrypts,
-        {DecryptSwitchNotText});
+    row("unquoted-decrypt-switch.yml", ConfigFormat::Yaml, ConfigVerdict::Decrypts, {});
+    row("connection-properties-map.yml", ConfigFormat::Yaml, ConfigVerdict::DecryptionOff,
+        {ConnectionPropertiesAsMap});
     row("quoted-decrypt-switch.yml", ConfigFormat::Yaml, ConfigVerdict::Decrypts, {});
-    row("filter-off.properties", ConfigFormat::Properties, ConfigVerdict::Decrypts, {FilterOff});
+    row("filter-off.properties", ConfigFormat::Properties, ConfigVerdict::DecryptionOff,
+        {FilterOff});
     row("default-key.properties", ConfigFormat::Properties, ConfigVerdict::DoesNotDecrypt,
         {DefaultKey});
     row("key-file.xml", ConfigFormat::SpringXml, ConfigVerdict::DoesNotDecrypt,
         {DefaultKey, KeyFileIgnored});
-    row("decrypt-switch-off.xml", ConfigFormat::TomcatXml, ConfigVerdict::Decrypts,
+    row("decrypt-switch-off.xml", ConfigFormat::TomcatXml, ConfigVerdict::DecryptionOff,
         {DecryptSwitchOff});
     row("props-block.xml", ConfigFormat::SpringXml, ConfigVerdict::Decrypts, {});
     row("placeholder.yml", ConfigFormat::Yaml, ConfigVerdict::Placeholder, {});
     row("other-key.properties", ConfigFormat::Properties, ConfigVerdict::DoesNotDecrypt, {});
     row("continued-lines.properties", ConfigFormat::Properties, ConfigVerdict::Decrypts, {});
+
+    // What the real pool does with each, set up as its kind of application sets it up.
+    QList<PoolCase> cases;
+    for (const Row& each : rows) {
+        QFile file(fixture(QStringLiteral("check/") + QLatin1String(each.file)));
+        const QString text =
+            file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+        const char* poolFormat = each.format == ConfigFormat::Yaml        ? "boot-yaml"
+                                 : each.format == ConfigFormat::SpringXml ? "spring-xml"
+                                 : each.format == ConfigFormat::TomcatXml ? "tomcat"
+                                 : text.contains(QLatin1String("spring.datasource."))
+                                     ? "boot-properties"
+                                     : "druid-properties";
+        cases.append({poolFormat, text});
+    }
+    const QList<PoolDecision> pool = realPoolDecisions(cases).first;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        QTest::newRow(rows[i].file) << QString::fromLatin1(rows[i].file) << rows[i].format
+                                    << rows[i].verdict << rows[i].traps << pool[i];
+    }
 }
 
 void TestConfigCheck::fixtureFindings()
@@ -354,6 +642,12 @@ void TestConfigCheck::fixtureFindings()
     QFETCH(ConfigFormat, format);
     QFETCH(ConfigVerdict, verdict);
     QFETCH(QList<ConfigTrap>, traps);
+    QFETCH(PoolDecision, pool);
+    // Beside the check's verdict, the real pool's: a placeholder, filled in elsewhere, is the
+    // one thing it cannot judge.
+    if (verdict != ConfigVerdict::Placeholder)
+        QVERIFY2((verdict == ConfigVerdict::Decrypts) == pool.decrypts(),
+                 qPrintable(describe(pool)));
     const ConfigFileText read = readConfigFile(fixture(QStringLiteral("check/") + file));
     QVERIFY2(read.ok, qPrintable(read.error));
     // Told apart by the text alone, as when it is pasted.
@@ -365,21 +659,27 @@ void TestConfigCheck::fixtureFindings()
         QCOMPARE(findings.decrypted, QByteArray("Kestrune-check-1"));
     else
         QVERIFY(findings.decrypted.isEmpty());
-    if (verdict == ConfigVerdict::DoesNotDecrypt)
+    if (verdict == ConfigVerdict::DoesNotDecrypt || verdict == ConfigVerdict::DecryptionOff)
         QVERIFY(!findings.reason.isEmpty());
 }
 
 // A reader can trust the verdict's words: no other line says them.
 void TestConfigCheck::verdictWordsOnlyInTheVerdict()
 {
-    const QStringList verdicts{verdictText(ConfigVerdict::Decrypts),
-                               verdictText(ConfigVerdict::DoesNotDecrypt),
-                               verdictText(ConfigVerdict::Placeholder)};
+    const QStringList verdicts{
+        verdictText(ConfigVerdict::Decrypts), verdictText(ConfigVerdict::DoesNotDecrypt),
+        verdictText(ConfigVerdict::DecryptionOff), verdictText(ConfigVerdict::Placeholder)};
     QStringList others{schemeNote()};
-    for (const ConfigTrap trap : {ConfigTrap::PrivateKeyAsKey, ConfigTrap::DecryptSwitchNotText,
-                                  ConfigTrap::DecryptSwitchOff, ConfigTrap::FilterOff,
-                                  ConfigTrap::DefaultKey, ConfigTrap::KeyFileIgnored})
-        others.append(trapText(trap));
+    ConfigFindings quoting;
+    quoting.decryptSwitch = QStringLiteral("on");
+    quoting.unboundConnectionKey = QStringLiteral("connection-properties.config.decrypt");
+    for (const ConfigTrap trap :
+         {ConfigTrap::PrivateKeyAsKey, ConfigTrap::ConnectionPropertiesAsMap,
+          ConfigTrap::DecryptSwitchOff, ConfigTrap::FilterOff, ConfigTrap::DefaultKey,
+          ConfigTrap::KeyFileIgnored}) {
+        others.append(trapText(trap, ConfigFindings()));
+        others.append(trapText(trap, quoting));
+    }
     const QDir fixtures(fixture(QStringLiteral("check")));
     for (const QString& file :
          fixtures.entryList({QStringLiteral("*.*ml"), QStringLiteral("*.properties")})) {
@@ -813,14 +1113,16 @@ void TestConfigCheck::defaultKeyDecryptsAsThePoolWould_data()
     QTest::newRow("decryption off: the pool decrypts nothing")
         << QString(noKey).replace(QStringLiteral("config.decrypt=true"),
                                   QStringLiteral("config.decrypt=false"))
-        << keyA << ConfigVerdict::DoesNotDecrypt << QStringLiteral("没有找到公钥")
+        << keyA << ConfigVerdict::DecryptionOff << QStringLiteral("config.decrypt 是“false”")
         << QList<ConfigTrap>{DecryptSwitchOff};
-    QTest::newRow("YAML Boolean switch: the pool never sees it")
+    // Spring Boot binds the map's Boolean as the text "true": decryption is on, with the
+    // default key.
+    QTest::newRow("YAML Boolean switch in a map")
         << QStringLiteral("spring:\n  datasource:\n    druid:\n      filters: config\n"
                           "      password: x\n      connect-properties:\n"
                           "        config.decrypt: true\n")
-        << keyA << ConfigVerdict::DoesNotDecrypt << QStringLiteral("没有找到公钥")
-        << QList<ConfigTrap>{DecryptSwitchNotText};
+        << keyA << ConfigVerdict::DoesNotDecrypt
+        << QStringLiteral("默认公钥，密码不是有效的 Base64 密文") << QList<ConfigTrap>{DefaultKey};
     QTest::newRow("a key of its own is used, not the default")
         << QString(noKey).replace(QStringLiteral("config.decrypt=true"),
                                   QStringLiteral("config.decrypt=true;config.decrypt.key=") + keyB)
@@ -846,11 +1148,10 @@ void TestConfigCheck::defaultKeyDecryptsAsThePoolWould()
         QCOMPARE(findings.decrypted, QByteArray("Kestrune-check-1"));
         QCOMPARE(lines.first(), verdictText(ConfigVerdict::Decrypts));
     } else {
-        QCOMPARE(lines.first(), verdictText(ConfigVerdict::DoesNotDecrypt) + QStringLiteral("：") +
-                                    findings.reason);
+        QCOMPARE(lines.first(), verdictText(verdict) + QStringLiteral("：") + findings.reason);
     }
     if (traps.contains(ConfigTrap::DefaultKey)) {
-        const QString trap = trapText(ConfigTrap::DefaultKey);
+        const QString trap = trapText(ConfigTrap::DefaultKey, findings);
         QVERIFY(lines.contains(trap));
         // Why it matters, and what to do instead.
         QVERIFY2(trap.contains(QStringLiteral("等于明文")), qPrintable(trap));
@@ -891,27 +1192,40 @@ void TestConfigCheck::decryptSwitchFormsAreSnakeYamls()
 void TestConfigCheck::decryptSwitchInAYamlMap_data()
 {
     QTest::addColumn<QString>("text");
-    QTest::addColumn<QList<ConfigTrap>>("traps");
+    QTest::addColumn<PoolDecision>("boot2");
+    QTest::addColumn<PoolDecision>("boot3");
+    QList<PoolCase> cases;
     for (const DecryptSwitchForm& form : decryptSwitchForms())
-        QTest::newRow(form.form) << withDecryptSwitch(form.form) << form.traps;
+        cases.append({"boot-yaml", withDecryptSwitch(form.form)});
+    const auto [boot2, boot3] = realPoolDecisions(cases);
+    for (qsizetype i = 0; i < cases.size(); ++i)
+        QTest::newRow(decryptSwitchForms()[i].form) << cases[i].text << boot2[i] << boot3[i];
 }
 
-// Through the check the 检查 page runs: the Boolean trap fires for the Boolean true forms and
-// no other, and every other form is on or off as the pool reads it.
+// Through the check the 检查 page runs: each form decrypts exactly when the real pool, set up by
+// Spring Boot 2.7 and by Spring Boot 3 from the same text, decrypts.
 void TestConfigCheck::decryptSwitchInAYamlMap()
 {
     QFETCH(QString, text);
-    QFETCH(QList<ConfigTrap>, traps);
+    QFETCH(PoolDecision, boot2);
+    QFETCH(PoolDecision, boot3);
+    QVERIFY2(boot2.error.isEmpty() && boot3.error.isEmpty(), qPrintable(boot2.error + boot3.error));
+    QCOMPARE(boot3.decrypts(), boot2.decrypts());
     const ConfigFindings findings =
         checkConfiguration(text, detectConfigFormat(text, QStringLiteral("application.yml")));
-    QVERIFY2(findings.verdict == ConfigVerdict::Decrypts, qPrintable(findings.reason));
-    QCOMPARE(findings.traps, traps);
+    QVERIFY2((findings.verdict == ConfigVerdict::Decrypts) == boot2.decrypts(),
+             qPrintable(findingLines(findings, QString()).first() + QStringLiteral(" / pool: ") +
+                        describe(boot2)));
+    QCOMPARE(findings.traps.isEmpty(), boot2.decrypts());
 }
 
 void TestConfigCheck::relaxedNamesOfConnectionProperties_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("fileName");
+    QTest::addColumn<PoolDecision>("boot2");
+    QTest::addColumn<PoolDecision>("boot3");
+    QList<std::pair<QString, QString>> rows; // name, text; the name ends in the file's suffix
     const QString properties = QStringLiteral("spring.datasource.druid.password=%1\n"
                                               "spring.datasource.druid.filters=stat,config\n"
                                               "%3=config.decrypt=true;config.decrypt.key=%2\n")
@@ -929,52 +1243,185 @@ void TestConfigCheck::relaxedNamesOfConnectionProperties_data()
          {"connection-properties", "connection_properties", "connectionProperties",
           "ConnectionProperties", "CONNECTION_PROPERTIES", "connectionproperties",
           "Connection-Properties"}) {
-        QTest::addRow("properties: %s", name)
-            << properties.arg(QStringLiteral("spring.datasource.druid.") + QLatin1String(name))
-            << QStringLiteral("application.properties");
-        QTest::addRow("yml: %s", name)
-            << yaml.arg(QLatin1String(name)) << QStringLiteral("application.yml");
+        rows.append(
+            {QStringLiteral("properties: %1").arg(QLatin1String(name)),
+             properties.arg(QStringLiteral("spring.datasource.druid.") + QLatin1String(name))});
+        rows.append(
+            {QStringLiteral("yml: %1").arg(QLatin1String(name)), yaml.arg(QLatin1String(name))});
     }
-    QTest::newRow("properties: upper-case prefix")
-        << properties.arg(QStringLiteral("SPRING.DATASOURCE.DRUID.CONNECTION_PROPERTIES"))
-        << QStringLiteral("application.properties");
-    QTest::newRow("properties: connect_properties")
-        << QStringLiteral("spring.datasource.druid.password=%1\n"
-                          "spring.datasource.druid.filters=stat,config\n"
-                          "spring.datasource.druid.connect_properties.[config.decrypt]=true\n"
-                          "spring.datasource.druid.Connect_Properties.[config.decrypt.key]=%2\n")
-               .arg(CheckCipher, CheckPublicKey)
-        << QStringLiteral("application.properties");
-    QTest::newRow("properties: connectProperties[...]")
-        << QStringLiteral("spring.datasource.druid.password=%1\n"
-                          "spring.datasource.druid.filters=stat,config\n"
-                          "spring.datasource.druid.connectProperties[config.decrypt]=true\n"
-                          "spring.datasource.druid.connectProperties[config.decrypt.key]=%2\n")
-               .arg(CheckCipher, CheckPublicKey)
-        << QStringLiteral("application.properties");
-    QTest::newRow("yml: connect_properties map")
-        << QStringLiteral("spring:\n"
-                          "  datasource:\n"
-                          "    druid:\n"
-                          "      password: %1\n"
-                          "      filters: stat,config\n"
-                          "      CONNECT_PROPERTIES:\n"
-                          "        \"[config.decrypt]\": \"true\"\n"
-                          "        \"[config.decrypt.key]\": %2\n")
-               .arg(CheckCipher, CheckPublicKey)
-        << QStringLiteral("application.yml");
+    rows.append({QStringLiteral("properties: upper-case prefix"),
+                 properties.arg(QStringLiteral("SPRING.DATASOURCE.DRUID.CONNECTION_PROPERTIES"))});
+    rows.append(
+        {QStringLiteral("properties: connect_properties"),
+         QStringLiteral("spring.datasource.druid.password=%1\n"
+                        "spring.datasource.druid.filters=stat,config\n"
+                        "spring.datasource.druid.connect_properties.[config.decrypt]=true\n"
+                        "spring.datasource.druid.Connect_Properties.[config.decrypt.key]=%2\n")
+             .arg(CheckCipher, CheckPublicKey)});
+    rows.append(
+        {QStringLiteral("properties: connectProperties[...]"),
+         QStringLiteral("spring.datasource.druid.password=%1\n"
+                        "spring.datasource.druid.filters=stat,config\n"
+                        "spring.datasource.druid.connectProperties[config.decrypt]=true\n"
+                        "spring.datasource.druid.connectProperties[config.decrypt.key]=%2\n")
+             .arg(CheckCipher, CheckPublicKey)});
+    rows.append({QStringLiteral("yml: connect_properties map"),
+                 QStringLiteral("spring:\n"
+                                "  datasource:\n"
+                                "    druid:\n"
+                                "      password: %1\n"
+                                "      filters: stat,config\n"
+                                "      CONNECT_PROPERTIES:\n"
+                                "        \"[config.decrypt]\": \"true\"\n"
+                                "        \"[config.decrypt.key]\": %2\n")
+                     .arg(CheckCipher, CheckPublicKey)});
+    QList<PoolCase> cases;
+    for (const auto& [name, text] : rows)
+        cases.append(
+            {name.startsWith(QLatin1String("yml")) ? "boot-yaml" : "boot-properties", text});
+    const auto [boot2, boot3] = realPoolDecisions(cases);
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const bool yaml = rows[i].first.startsWith(QLatin1String("yml"));
+        QTest::newRow(qPrintable(rows[i].first))
+            << rows[i].second
+            << (yaml ? QStringLiteral("application.yml") : QStringLiteral("application.properties"))
+            << boot2[i] << boot3[i];
+    }
 }
 
 // Found under any spelling Spring Boot binds: the switch and the key are read, so the check
-// decrypts with nothing to fix.
+// decrypts with nothing to fix, as the real pool does under Spring Boot 2.7 and 3.
 void TestConfigCheck::relaxedNamesOfConnectionProperties()
 {
     QFETCH(QString, text);
     QFETCH(QString, fileName);
+    QFETCH(PoolDecision, boot2);
+    QFETCH(PoolDecision, boot3);
+    QVERIFY2(boot2.decrypts(), qPrintable(describe(boot2)));
+    QVERIFY2(boot3.decrypts(), qPrintable(describe(boot3)));
     const ConfigFindings findings = checkConfiguration(text, detectConfigFormat(text, fileName));
     QVERIFY2(findings.verdict == ConfigVerdict::Decrypts, qPrintable(findings.reason));
     QCOMPARE(findings.decrypted, QByteArray("Kestrune-check-1"));
     QCOMPARE(findings.traps, QList<ConfigTrap>());
+}
+
+void TestConfigCheck::headlineIsWhatThePoolDoes_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<ConfigFormat>("format");
+    QTest::addColumn<PoolDecision>("boot2");
+    QTest::addColumn<PoolDecision>("boot3");
+    const QList<std::pair<const char*, std::optional<QString>>> values{
+        {"true", QStringLiteral("true")}, {"TRUE", QStringLiteral("TRUE")},
+        {"on", QStringLiteral("on")},     {"yes", QStringLiteral("yes")},
+        {"y", QStringLiteral("y")},       {"\"true\"", QStringLiteral("\"true\"")},
+        {"1", QStringLiteral("1")},       {"missing", std::nullopt},
+    };
+    QList<PoolCase> cases;
+    QStringList names;
+    QList<ConfigFormat> formats;
+    for (const SwitchSetting& setting : switchSettings()) {
+        for (const auto& [name, value] : values) {
+            cases.append({setting.poolFormat, setting.text(value)});
+            names.append(
+                QStringLiteral("%1: %2").arg(QLatin1String(setting.name), QLatin1String(name)));
+            formats.append(setting.format);
+        }
+    }
+    const auto [boot2, boot3] = realPoolDecisions(cases);
+    for (qsizetype i = 0; i < cases.size(); ++i)
+        QTest::newRow(qPrintable(names[i])) << cases[i].text << formats[i] << boot2[i] << boot3[i];
+}
+
+// The headline says 可以解密 exactly when the real pool, set up from the same text (by Spring
+// Boot 2.7 and by 3 where Spring Boot reads it), decrypts and gets the password. Otherwise it
+// says decryption is off and quotes the config.decrypt the pool got, or says there is none.
+void TestConfigCheck::headlineIsWhatThePoolDoes()
+{
+    QFETCH(QString, text);
+    QFETCH(ConfigFormat, format);
+    QFETCH(PoolDecision, boot2);
+    QFETCH(PoolDecision, boot3);
+    QVERIFY2(boot2.error.isEmpty(), qPrintable(boot2.error));
+    QVERIFY2(boot3.error.isEmpty(), qPrintable(boot3.error));
+    QCOMPARE(boot3.decrypts(), boot2.decrypts());
+    QCOMPARE(boot3.seen, boot2.seen);
+
+    QCOMPARE(detectConfigFormat(text), format);
+    QString error;
+    const std::optional<PoolSettings> settings = readPoolSettings(text, format, &error);
+    QVERIFY2(settings, qPrintable(error));
+    QCOMPARE(settings->decryptSwitch ? settings->decryptSwitchText : QStringLiteral("(null)"),
+             boot2.seen);
+
+    const ConfigFindings findings = checkConfiguration(text, format);
+    const QStringList lines = findingLines(findings, QStringLiteral("Kestrune-check-1"));
+    const QString headline = lines.first();
+    const QString pool = QStringLiteral("%1\npool: %2").arg(headline, describe(boot2));
+    QVERIFY2((headline == verdictText(ConfigVerdict::Decrypts)) == boot2.decrypts(),
+             qPrintable(pool));
+    if (boot2.decrypts()) {
+        QCOMPARE(findings.decrypted, QByteArray("Kestrune-check-1"));
+        QCOMPARE(lines.value(1), QStringLiteral("与所填密码一致"));
+        QCOMPARE(findings.traps, QList<ConfigTrap>());
+        return;
+    }
+    // What the pool does instead, and why, in the words of the configuration.
+    QVERIFY2(headline.startsWith(verdictText(ConfigVerdict::DecryptionOff) + QStringLiteral("：")),
+             qPrintable(pool));
+    QVERIFY2(headline.contains(QStringLiteral("密文原样当作密码")), qPrintable(headline));
+    const QString named = boot2.seen == QLatin1String("(null)")
+                              ? QStringLiteral("没有 config.decrypt")
+                              : QStringLiteral("“%1”").arg(boot2.seen);
+    QVERIFY2(headline.contains(named), qPrintable(pool));
+    QVERIFY(findings.decrypted.isEmpty());
+    QCOMPARE(findings.traps, QList<ConfigTrap>{ConfigTrap::DecryptSwitchOff});
+    QVERIFY2(boot2.seen == QLatin1String("(null)") ||
+                 trapText(ConfigTrap::DecryptSwitchOff, findings).contains(named),
+             qPrintable(trapText(ConfigTrap::DecryptSwitchOff, findings)));
+}
+
+void TestConfigCheck::starterFilterSwitchReadAsTheStarterReadsIt_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<PoolDecision>("boot2");
+    QTest::addColumn<PoolDecision>("boot3");
+    const QStringList values{QStringLiteral("true"),   QStringLiteral("on"),
+                             QStringLiteral("\"no\""), QStringLiteral("''"),
+                             QStringLiteral("off"),    QStringLiteral("\"FALSE\""),
+                             QStringLiteral("(none)")};
+    QList<PoolCase> cases;
+    for (const QString& value : values) {
+        cases.append(
+            {"boot-yaml", QStringLiteral("spring:\n  datasource:\n    druid:\n      password: %1\n"
+                                         "      connection-properties: 'config.decrypt=true;"
+                                         "config.decrypt.key=%2'\n")
+                                  .arg(CheckCipher, publicKeyA()) +
+                              (value == QLatin1String("(none)")
+                                   ? QString()
+                                   : QStringLiteral("      filter.config.enabled: ") + value +
+                                         QLatin1Char('\n'))});
+    }
+    const auto [boot2, boot3] = realPoolDecisions(cases);
+    for (qsizetype i = 0; i < cases.size(); ++i)
+        QTest::newRow(qPrintable(values[i])) << cases[i].text << boot2[i] << boot3[i];
+}
+
+// The starter makes its config filter for any filter.config.enabled but "false": the check
+// finds the filter on exactly when the real starter gives the pool one.
+void TestConfigCheck::starterFilterSwitchReadAsTheStarterReadsIt()
+{
+    QFETCH(QString, text);
+    QFETCH(PoolDecision, boot2);
+    QFETCH(PoolDecision, boot3);
+    QVERIFY2(boot2.error.isEmpty() && boot3.error.isEmpty(), qPrintable(boot2.error + boot3.error));
+    QCOMPARE(boot3.filter, boot2.filter);
+    QString error;
+    const std::optional<PoolSettings> settings = readPoolSettings(text, ConfigFormat::Yaml, &error);
+    QVERIFY2(settings, qPrintable(error));
+    QCOMPARE(settings->filterOn, boot2.filter);
+    const ConfigFindings findings = checkConfiguration(text, ConfigFormat::Yaml);
+    QCOMPARE(findings.verdict == ConfigVerdict::Decrypts, boot2.decrypts());
 }
 
 QTEST_MAIN(TestConfigCheck)
