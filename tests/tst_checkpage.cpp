@@ -12,7 +12,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -20,6 +22,7 @@
 #include <QListWidget>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSemaphore>
 #include <QSignalSpy>
@@ -36,6 +39,9 @@
 #include <array>
 #include <tuple>
 #include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
 
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
@@ -69,68 +75,101 @@ QString fixtureText(const QString& name)
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
-// A check that holds texts starting "# slow-<n>" until the test lets them go, and otherwise
-// checks as the page does. Every held run is let go before it is destroyed.
-class SlowCheck
+// Check functions the test controls. A text starting "# held-<n>" is held until the test lets
+// it go, its stop noted but not heeded, as a reader slow to reach its next test of the stop;
+// one starting "# loop-<n>" runs until its stop is requested. Either gives up after FailSafe,
+// so that a run nothing ends fails the test instead of hanging it; then it returns the findings
+// of its text as if it had not been stopped, which would show were they delivered. Any other
+// text is checked as the page does. The page may run a function after the test function has
+// returned (its window goes in cleanup), so what the functions use is shared with them.
+class ControlledCheck
 {
 public:
     static constexpr int Slots = 3;
+    static constexpr std::chrono::seconds FailSafe{10};
 
-    ~SlowCheck()
+    ~ControlledCheck()
     {
         for (int i = 0; i < Slots; ++i)
             release(i);
-        QTRY_VERIFY(m_slowReturned == m_held);
     }
 
-    CheckPage::CheckFunction function()
+    CheckPage::CheckFunction function() const
     {
-        return [this](const QString& text, ConfigFormat format) {
-            ++m_calls;
-            if (text.startsWith(QLatin1String("# slow-"))) {
-                const int slot = text.mid(7, 1).toInt();
-                ++m_held;
-                m_threads[slot] = QThread::currentThread();
-                m_gates[slot].acquire();
+        return [state = m_state](const QString& text, ConfigFormat format, const CheckStop& stop) {
+            ++state->calls;
+            const bool held = text.startsWith(QLatin1String("# held-"));
+            if (!held && !text.startsWith(QLatin1String("# loop-")))
+                return checkConfiguration(text, format, &stop);
+            Slot& slot = state->runs[text.mid(7, 1).toInt()];
+            slot.thread = QThread::currentThread();
+            slot.started = true;
+            const QDeadlineTimer failSafe(FailSafe);
+            while (!failSafe.hasExpired()) {
+                if (stop.requested()) {
+                    slot.stopSeen = true;
+                    if (!held)
+                        break;
+                }
+                if (!held)
+                    QThread::msleep(1);
+                else if (slot.gate.tryAcquire(1, 1))
+                    break;
             }
-            const bool held = text.startsWith(QLatin1String("# slow-"));
             ConfigFindings findings = checkConfiguration(text, format);
-            if (held)
-                ++m_slowReturned;
+            slot.returned = true;
             return findings;
         };
     }
 
-    static QString text(int slot, const QString& rest)
+    static QString held(int slot, const QString& rest)
     {
-        return QStringLiteral("# slow-%1\n").arg(slot) + rest;
+        return QStringLiteral("# held-%1\n").arg(slot) + rest;
+    }
+    static QString loop(int slot, const QString& rest)
+    {
+        return QStringLiteral("# loop-%1\n").arg(slot) + rest;
     }
 
-    bool running(int slot) const { return m_threads[slot].load() != nullptr; }
+    bool started(int slot) const { return m_state->runs[slot].started; }
+    // Whether its stop was requested while it ran.
+    bool stopSeen(int slot) const { return m_state->runs[slot].stopSeen; }
+    bool returned(int slot) const { return m_state->runs[slot].returned; }
+    // Its thread, as long as that thread runs.
+    QThread* thread(int slot) const { return m_state->runs[slot].thread; }
+    int calls() const { return m_state->calls; }
 
     void release(int slot)
     {
-        if (!m_released[slot].exchange(true))
-            m_gates[slot].release(1 << 20); // however often its text is checked
+        if (!m_state->runs[slot].released.exchange(true))
+            m_state->runs[slot].gate.release(1 << 20); // however often its text is checked
     }
 
-    // Lets the run go and waits until its thread has ended; its end is then waiting among the
-    // window's events, and is seen when they are next processed.
+    // Lets a held run go and waits until its thread has ended; that end is then waiting among
+    // the window's events, and is seen when they are next processed. (Until then the page
+    // keeps the thread.)
     void finish(int slot)
     {
         release(slot);
-        m_threads[slot].load()->wait();
+        thread(slot)->wait();
     }
 
-    int calls() const { return m_calls; }
-
 private:
-    std::array<QSemaphore, Slots> m_gates;
-    std::array<std::atomic<QThread*>, Slots> m_threads{};
-    std::array<std::atomic<bool>, Slots> m_released{};
-    std::atomic<int> m_calls = 0;
-    std::atomic<int> m_held = 0;
-    std::atomic<int> m_slowReturned = 0;
+    struct Slot
+    {
+        QSemaphore gate;
+        std::atomic<QThread*> thread = nullptr;
+        std::atomic<bool> started = false;
+        std::atomic<bool> stopSeen = false;
+        std::atomic<bool> returned = false;
+        std::atomic<bool> released = false;
+    };
+    struct State
+    {
+        std::array<Slot, Slots> runs;
+        std::atomic<int> calls = 0;
+    };
+    std::shared_ptr<State> m_state = std::make_shared<State>();
 };
 
 } // namespace
@@ -155,8 +194,11 @@ private slots:
     void onlyRegularFilesAreOpened();
     void utf16FileIsNamed();
     void outdatedResultIsNeverShown();
-    void overdueCheckIsAbandoned();
-    void abandonedChecksDoNotPileUp();
+    void stoppedCheckEnds_data();
+    void stoppedCheckEnds();
+    void pageWaitsForACheckSlowToStop();
+    void overdueCheckIsStopped();
+    void stoppedChecksDoNotPileUp();
     void longTextIsHeldAndCheckedWhole_data();
     void longTextIsHeldAndCheckedWhole();
     void enterEncrypts();
@@ -473,37 +515,113 @@ void TestCheckPage::utf16FileIsNamed()
 
 void TestCheckPage::outdatedResultIsNeverShown()
 {
-    SlowCheck slow;
-    openPage()->setCheckFunction(slow.function());
+    ControlledCheck checks;
+    openPage()->setCheckFunction(checks.function());
     auto* config = control<QPlainTextEdit>("CheckConfig");
-    // The older text would not decrypt; its check is still running when the newer one is given.
-    config->setPlainText(SlowCheck::text(0, QStringLiteral("password=abc\n")));
+    // The older text would not decrypt; its check is still running when the newer one is
+    // given, and is slow to stop.
+    config->setPlainText(ControlledCheck::held(0, QStringLiteral("password=abc\n")));
     QTRY_COMPARE(firstFinding(), QStringLiteral("检查中…"));
-    QVERIFY(slow.running(0));
+    QVERIFY(checks.started(0));
     config->setPlainText(fixtureText(QStringLiteral("continued-lines.properties")));
     QTRY_COMPARE(firstFinding(), QStringLiteral("可以解密"));
+    QVERIFY(checks.stopSeen(0));
 
-    slow.finish(0);
+    // It ends after the newer one: its result is dropped.
+    checks.finish(0);
     QCoreApplication::processEvents();
     QCOMPARE(firstFinding(), QStringLiteral("可以解密"));
     QCOMPARE(control<QLineEdit>("CheckDecrypted")->text(), QStringLiteral("Kestrune-check-1"));
 }
 
-void TestCheckPage::overdueCheckIsAbandoned()
+void TestCheckPage::stoppedCheckEnds_data()
 {
-    SlowCheck slow;
-    openPage()->setCheckFunction(slow.function());
+    QTest::addColumn<QString>("how");
+    QTest::newRow("a newer text") << "newer";
+    QTest::newRow("the text cleared") << "cleared";
+    QTest::newRow("the page destroyed") << "destroyed";
+}
+
+// A check nobody waits for any more is stopped, and its thread ends at once; one still running
+// when the page goes is stopped and joined before the page is gone.
+void TestCheckPage::stoppedCheckEnds()
+{
+    QFETCH(QString, how);
+    ControlledCheck checks;
+    CheckPage* page = openPage();
+    page->setCheckFunction(checks.function());
+    control<QPlainTextEdit>("CheckConfig")
+        ->setPlainText(ControlledCheck::loop(0, QStringLiteral("password=abc\n")));
+    QTRY_VERIFY(checks.started(0));
+    QThread* const thread = checks.thread(0);
+    const QPointer<QThread> threadObject(thread);
+    QTemporaryDir folder;
+    const QString empty = folder.filePath(QStringLiteral("application.properties"));
+    QFile file(empty);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+
+    // No event is handled from here until the thread is waited for, so the page still has it.
+    QElapsedTimer since;
+    since.start();
+    if (how == QLatin1String("destroyed")) {
+        m_form.reset();
+        QVERIFY(checks.returned(0));
+        QVERIFY(threadObject.isNull()); // waited for and deleted
+        QVERIFY(checks.stopSeen(0));    // not the fail-safe
+        return;
+    }
+    page->openFile(how == QLatin1String("newer")
+                       ? fixture(QStringLiteral("check/continued-lines.properties"))
+                       : empty);
+    const bool ended = thread->wait(QDeadlineTimer(std::max<qint64>(0, 100 - since.elapsed())));
+    QVERIFY2(ended, "the stopped check's thread runs on");
+    QVERIFY(checks.stopSeen(0));
+
+    // Its result is never shown.
+    if (how == QLatin1String("newer")) {
+        QTRY_COMPARE(firstFinding(), QStringLiteral("可以解密"));
+    } else {
+        QTest::qWait(2 * CheckPage::BusyWordDelay.count());
+        QCOMPARE(control<QListWidget>("CheckFindings")->count(), 0);
+    }
+}
+
+// Stopped while the page goes, a check slow to heed its stop is still waited for.
+void TestCheckPage::pageWaitsForACheckSlowToStop()
+{
+    ControlledCheck checks;
+    openPage()->setCheckFunction(checks.function());
+    control<QPlainTextEdit>("CheckConfig")
+        ->setPlainText(ControlledCheck::held(0, QStringLiteral("password=abc\n")));
+    QTRY_VERIFY(checks.started(0));
+    std::thread releaser([&checks] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        checks.release(0);
+    });
+    m_form.reset();
+    const bool returned = checks.returned(0);
+    releaser.join();
+    QVERIFY2(returned, "the page was gone while its check still ran");
+    QVERIFY(checks.stopSeen(0));
+}
+
+void TestCheckPage::overdueCheckIsStopped()
+{
+    ControlledCheck checks;
+    openPage()->setCheckFunction(checks.function());
     control<QPlainTextEdit>("CheckConfig")
         ->setPlainText(
-            SlowCheck::text(0, fixtureText(QStringLiteral("continued-lines.properties"))));
+            ControlledCheck::loop(0, fixtureText(QStringLiteral("continued-lines.properties"))));
     QTRY_COMPARE(firstFinding(), QStringLiteral("检查中…"));
     QTRY_VERIFY_WITH_TIMEOUT(firstFinding().contains(QStringLiteral("已放弃")), 20000);
     auto* decrypted = control<QLineEdit>("CheckDecrypted");
     QVERIFY(decrypted->text().isEmpty());
 
-    // Its result, when it comes, is dropped.
-    slow.finish(0);
-    QCoreApplication::processEvents();
+    // It was stopped, and its result, which would decrypt, is dropped.
+    QTRY_VERIFY(checks.returned(0));
+    QVERIFY(checks.stopSeen(0));
+    QTest::qWait(2 * CheckPage::BusyWordDelay.count());
     QVERIFY2(firstFinding().contains(QStringLiteral("已放弃")), qPrintable(firstFinding()));
     QVERIFY(decrypted->text().isEmpty());
 
@@ -512,36 +630,32 @@ void TestCheckPage::overdueCheckIsAbandoned()
     QVERIFY(firstFinding().contains(QStringLiteral("已放弃")));
 }
 
-void TestCheckPage::abandonedChecksDoNotPileUp()
+// Checks slow to heed their stop run beside the newest one, but never more than two threads at
+// once: a newer text waits for one of them to end.
+void TestCheckPage::stoppedChecksDoNotPileUp()
 {
-    SlowCheck slow;
-    openPage()->setCheckFunction(slow.function());
+    ControlledCheck checks;
+    openPage()->setCheckFunction(checks.function());
     auto* config = control<QPlainTextEdit>("CheckConfig");
-    config->setPlainText(SlowCheck::text(0, QStringLiteral("password=abc\n")));
-    QTRY_VERIFY_WITH_TIMEOUT(firstFinding().contains(QStringLiteral("已放弃")), 20000);
-
-    // With one abandoned check alive, the next still runs, and may pass its deadline too; then
-    // it is not abandoned but goes on, and the page says why nothing new is checked.
-    config->setPlainText(SlowCheck::text(1, QStringLiteral("password=abc\n")));
-    QTRY_VERIFY(slow.running(1));
-    QTRY_VERIFY_WITH_TIMEOUT(firstFinding().contains(QStringLiteral("还在运行")), 20000);
-    const QString config2 = fixtureText(QStringLiteral("continued-lines.properties"));
-    config->setPlainText(SlowCheck::text(2, config2));
+    config->setPlainText(ControlledCheck::held(0, QStringLiteral("password=abc\n")));
+    QTRY_VERIFY(checks.started(0));
+    config->setPlainText(ControlledCheck::held(1, QStringLiteral("password=abc\n")));
+    QTRY_VERIFY(checks.started(1));
+    QVERIFY(checks.stopSeen(0));
+    config->setPlainText(fixtureText(QStringLiteral("continued-lines.properties")));
+    QTRY_VERIFY(checks.stopSeen(1));
     QTest::qWait(3 * CheckPage::TypingPause.count());
-    QCOMPARE(slow.calls(), 2); // a third thread was not started
-    QVERIFY(firstFinding().contains(QStringLiteral("还在运行")));
+    QCOMPARE(checks.calls(), 2); // a third thread was not started
+    QCOMPARE(firstFinding(), QStringLiteral("检查中…"));
 
-    // The overdue one ends: its text is outdated, so its result is dropped, and the newest
-    // text is checked.
-    slow.finish(1);
+    // One ends: its result is dropped, and the newest text is checked.
+    checks.finish(1);
     QCoreApplication::processEvents();
     QVERIFY2(!firstFinding().startsWith(QStringLiteral("无法解密")), qPrintable(firstFinding()));
-    QTRY_VERIFY(slow.running(2));
-    slow.release(2);
     QTRY_COMPARE(firstFinding(), QStringLiteral("可以解密"));
 
-    // The abandoned one ends last: nothing changes.
-    slow.finish(0);
+    // The oldest ends last: nothing changes.
+    checks.finish(0);
     QCoreApplication::processEvents();
     QCOMPARE(firstFinding(), QStringLiteral("可以解密"));
 }

@@ -1,6 +1,24 @@
 #include "BackgroundRun.h"
 
+#include "ReadLimits.h"
+
 #include <QThread>
+
+#include <algorithm>
+
+struct BackgroundRun::Run
+{
+    // What the thread and the window's thread share: the thread only reads the stop and
+    // writes the result, which is read once the thread has ended.
+    struct Shared
+    {
+        CheckStop stop;
+        Delivery result;
+    };
+
+    std::shared_ptr<Shared> shared = std::make_shared<Shared>();
+    std::unique_ptr<QThread> thread;
+};
 
 BackgroundRun::BackgroundRun(std::chrono::milliseconds deadline, QObject* parent)
     : QObject(parent), m_deadline(deadline)
@@ -9,106 +27,104 @@ BackgroundRun::BackgroundRun(std::chrono::milliseconds deadline, QObject* parent
     connect(&m_deadlineTimer, &QTimer::timeout, this, &BackgroundRun::deadlinePassed);
 }
 
+BackgroundRun::~BackgroundRun()
+{
+    // All told first, so that they end side by side.
+    for (const std::unique_ptr<Run>& run : m_runs)
+        run->shared->stop.request();
+    for (const std::unique_ptr<Run>& run : m_runs)
+        run->thread->wait();
+}
+
 void BackgroundRun::start(Work work)
 {
-    ++m_generation;
+    stopCurrent();
     m_waiting = std::move(work);
-    m_lastAbandoned = false;
-    // The current run is outdated now: it is left to end on its own if there is room for it.
-    if (m_current && !m_left)
-        leaveCurrent();
-    if (!m_current)
-        launchWaiting();
+    m_abandoned = false;
+    if (m_deadline.count() > 0)
+        m_deadlineTimer.start(m_deadline);
+    launchWaiting();
     updateState();
 }
 
 void BackgroundRun::discard()
 {
-    ++m_generation;
+    stopCurrent();
     m_waiting = nullptr;
-    m_lastAbandoned = false;
+    m_abandoned = false;
+    m_deadlineTimer.stop();
     updateState();
 }
 
 void BackgroundRun::launchWaiting()
 {
+    if (!m_waiting || m_runs.size() >= ThreadLimit)
+        return;
     auto run = std::make_unique<Run>();
-    run->generation = m_generation;
-    run->result = std::make_shared<Delivery>();
-    run->thread = QThread::create([work = std::move(m_waiting), result = run->result] {
+    run->thread.reset(QThread::create([work = std::move(m_waiting), shared = run->shared] {
         try {
-            *result = work();
+            shared->result = work(shared->stop);
         } catch (...) {
-            *result = nullptr;
+            shared->result = nullptr;
         }
-    });
+    }));
     m_waiting = nullptr;
-    QThread* thread = run->thread;
+    QThread* thread = run->thread.get();
     thread->setObjectName(QStringLiteral("BackgroundRun"));
-    // Never deleted while it runs: a run that never ends keeps its thread object for good.
-    connect(thread, &QThread::finished, this, [this, thread] { ended(thread); });
-    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
-    m_current = std::move(run);
+    // The same stack everywhere, so that what runs on one platform runs on all.
+    thread->setStackSize(CheckThreadStackSize);
+    connect(thread, &QThread::finished, this, [this, run = run.get()] { ended(run); });
+    m_current = run.get();
+    m_runs.push_back(std::move(run));
     thread->start();
-    if (m_deadline.count() > 0)
-        m_deadlineTimer.start(m_deadline);
 }
 
-void BackgroundRun::leaveCurrent()
+void BackgroundRun::stopCurrent()
 {
-    m_left = m_current->thread;
-    m_current.reset();
-    m_deadlineTimer.stop();
+    if (!m_current)
+        return;
+    m_current->shared->stop.request();
+    m_current = nullptr;
 }
 
-void BackgroundRun::ended(QThread* thread)
+void BackgroundRun::ended(Run* run)
 {
-    if (thread == m_left) {
-        m_left = nullptr;
-        // Room for the current run to be left, if it is outdated or past its deadline.
-        if (m_current && (m_waiting || m_current->overdue)) {
-            m_lastAbandoned = m_current->overdue && m_current->generation == m_generation;
-            leaveCurrent();
-        }
-    } else if (m_current && thread == m_current->thread) {
-        const std::unique_ptr<Run> run = std::move(m_current);
+    const auto found =
+        std::find_if(m_runs.begin(), m_runs.end(),
+                     [run](const std::unique_ptr<Run>& each) { return each.get() == run; });
+    if (found == m_runs.end())
+        return;
+    const std::unique_ptr<Run> endedRun = std::move(*found);
+    m_runs.erase(found);
+    if (run == m_current) {
+        m_current = nullptr;
         m_deadlineTimer.stop();
-        if (run->generation == m_generation && *run->result) {
+        if (endedRun->shared->result) {
             // Delivered before the state changes, so that the result is there when it does.
-            const Delivery delivery = std::move(*run->result);
+            const Delivery delivery = std::move(endedRun->shared->result);
             delivery();
         }
-    } else {
-        return;
     }
-    if (!m_current && m_waiting)
-        launchWaiting();
+    launchWaiting();
     updateState();
 }
 
 void BackgroundRun::deadlinePassed()
 {
-    if (!m_current)
+    if (!m_current && !m_waiting)
         return;
-    m_current->overdue = true;
-    if (!m_left) {
-        m_lastAbandoned = m_current->generation == m_generation;
-        leaveCurrent();
-        if (m_waiting)
-            launchWaiting();
-    }
+    stopCurrent();
+    m_waiting = nullptr;
+    m_abandoned = true;
     updateState();
 }
 
 void BackgroundRun::updateState()
 {
-    const bool awaited = m_waiting || (m_current && m_current->generation == m_generation);
-    if (!awaited)
-        setState(m_lastAbandoned ? State::Abandoned : State::Idle);
-    else if (m_current && m_current->overdue)
-        setState(State::Stalled);
-    else
+    if (m_current || m_waiting)
         setState(State::Running);
+    else
+        setState(m_abandoned ? State::Abandoned : State::Idle);
 }
 
 void BackgroundRun::setState(State state)

@@ -67,8 +67,9 @@ QString droppedFile(const QMimeData* data)
 } // namespace
 
 CheckPage::CheckPage(QWidget* parent)
-    : LazyPage(parent), m_checkFunction([](const QString& text, ConfigFormat format) {
-          return checkConfiguration(text, format);
+    : LazyPage(parent),
+      m_checkFunction([](const QString& text, ConfigFormat format, const CheckStop& stop) {
+          return checkConfiguration(text, format, &stop);
       })
 {
     m_typingPause.setSingleShot(true);
@@ -295,9 +296,9 @@ void CheckPage::check()
         return;
     }
     m_check.start([this, text, fileName = m_fileName,
-                   checkText = m_checkFunction]() -> BackgroundRun::Delivery {
+                   checkText = m_checkFunction](const CheckStop& stop) -> BackgroundRun::Delivery {
         const ConfigFormat format = detectConfigFormat(text, fileName);
-        ConfigFindings findings = checkText(text, format);
+        ConfigFindings findings = checkText(text, format, stop);
         // Called on the window's thread, and only while this is the newest text.
         return [this, format, findings = std::move(findings)] {
             m_findingsShown = findings;
@@ -349,11 +350,6 @@ void CheckPage::showCheckState(BackgroundRun::State state)
         showOnly(
             QStringLiteral("检查超过 %1 秒仍未结束，已放弃；改动文本后会重新检查").arg(seconds));
         break;
-    case BackgroundRun::State::Stalled:
-        showOnly(QStringLiteral("检查超过 %1 秒仍未结束；之前放弃的一次检查也还在运行，"
-                                "等其中一个结束才会检查新的文本")
-                     .arg(seconds));
-        break;
     }
 }
 
@@ -368,8 +364,9 @@ void CheckPage::showOnly(const QString& line)
 void CheckPage::encrypt()
 {
     clearEncryption();
-    m_encryption.start([this, privateKey = m_privateKey->text(),
-                        password = m_newPassword->text()]() -> BackgroundRun::Delivery {
+    m_encryption.start([this, privateKey = m_privateKey->text(), password = m_newPassword->text()](
+                           const CheckStop&) -> BackgroundRun::Delivery {
+        // Bounded by the key's size, so it is let finish; a stopped one's result is dropped.
         PasswordEncryption result = encryptWithPrivateKey(privateKey, password);
         return [this, result = std::move(result)] {
             const bool made = result.outcome == PasswordEncryption::Outcome::Encrypted;

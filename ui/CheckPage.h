@@ -20,8 +20,8 @@ class QPushButton;
 // as on the configuration page. Nothing typed or pasted here is written anywhere.
 //
 // The check and the encryption run off the window's thread, so that no text and no key can
-// hold the window: the check starts when typing pauses, a newer text supersedes an older one
-// (whose result is never shown), and a check past the deadline is abandoned with a word.
+// hold the window: the check starts when typing pauses, a newer text stops the check of an
+// older one (whose result is never shown), and a check past the deadline is stopped with a word.
 class CheckPage : public LazyPage
 {
     Q_OBJECT
@@ -29,13 +29,15 @@ class CheckPage : public LazyPage
 public:
     // How long typing pauses before the text is checked.
     static constexpr std::chrono::milliseconds TypingPause{150};
-    // How long a check may run before it is abandoned.
+    // How long a check may run before it is stopped and given up.
     static constexpr std::chrono::milliseconds CheckDeadline{5000};
     // How long a check or an encryption runs before the page says it is at work.
     static constexpr std::chrono::milliseconds BusyWordDelay{100};
 
-    // Reads the text as the pool would, in the format given; called off the window's thread.
-    using CheckFunction = std::function<ConfigFindings(const QString& text, ConfigFormat format)>;
+    // Reads the text as the pool would, in the format given; called off the window's thread,
+    // and ends soon once stop is requested.
+    using CheckFunction = std::function<ConfigFindings(const QString& text, ConfigFormat format,
+                                                       const CheckStop& stop)>;
 
     explicit CheckPage(QWidget* parent = nullptr);
 
