@@ -14,6 +14,11 @@
 #                   and REFERENCE_BOOT3_JARS are their CMake lists of jars, for add_jar's
 #                   INCLUDE_JARS, and REFERENCE_BOOT2_CLASSPATH / REFERENCE_BOOT3_CLASSPATH the
 #                   same as class paths. Test-only: nothing of them is shipped.
+#   spring_yaml_read_boot2 / spring_yaml_read_boot3
+#                   jars with SpringYamlRead, which reads YAML texts with Spring Boot's own
+#                   YamlPropertySourceLoader, built against each set of reference jars;
+#                   SPRING_YAML_READ_BOOT2_CLASSPATH / SPRING_YAML_READ_BOOT3_CLASSPATH are the
+#                   class paths to run it with (the jar and its set)
 #
 # Paths are relative to this file, not to the including directory, so it can be included
 # from anywhere.
@@ -84,6 +89,20 @@ function(kestrune_reference_jars set)
 endfunction()
 kestrune_reference_jars(boot2)
 kestrune_reference_jars(boot3)
+
+foreach(set boot2 boot3)
+  string(TOUPPER ${set} name)
+  add_jar(spring_yaml_read_${set}
+      SOURCES "${CMAKE_CURRENT_LIST_DIR}/double/SpringYamlRead.java"
+      INCLUDE_JARS ${REFERENCE_${name}_JARS}
+      OUTPUT_NAME spring-yaml-read-${set})
+  get_target_property(jar spring_yaml_read_${set} JAR_FILE)
+  if(WIN32)
+    set(SPRING_YAML_READ_${name}_CLASSPATH "${jar}\\;${REFERENCE_${name}_CLASSPATH}")
+  else()
+    set(SPRING_YAML_READ_${name}_CLASSPATH "${jar}:${REFERENCE_${name}_CLASSPATH}")
+  endif()
+endforeach()
 
 set(CMAKE_JAVA_COMPILE_FLAGS "${_kestrune_saved_java_flags}")
 unset(_kestrune_saved_java_flags)
