@@ -9,6 +9,7 @@
 #include "PoolSettings.h"
 #include "ReadLimits.h"
 #include "RsaKeyText.h"
+#include "SpringYamlReference.h"
 #include "YamlEntries.h"
 
 #include <QDir>
@@ -553,29 +554,32 @@ void TestConfigCheck::yamlScalarsTypedAsSnakeYamlTypesThem_data()
     QTest::newRow("text") << QStringList{"abc", "=", "+", "1 2", "0.1.2 x", "a'q'", "-a", "<"};
 }
 
-// A bare scalar is text for the pool exactly when Spring Boot's YAML parser makes a string of it.
+// A bare scalar is text for the pool exactly when Spring Boot's YAML loader makes a String of it.
 void TestConfigCheck::yamlScalarsTypedAsSnakeYamlTypesThem()
 {
     QFETCH(QStringList, scalars);
     QString text;
     for (qsizetype i = 0; i < scalars.size(); ++i)
         text += QStringLiteral("k%1: %2\n").arg(i).arg(scalars[i]);
-    const JavaConfigRead java = readConfigWithJava("yaml", text.toUtf8());
-    QVERIFY2(java.read, qPrintable(java.complaint));
+    const SpringRead spring = readWithSpring(SpringBoot::Boot2, {text.toUtf8()}).value(0);
+    QVERIFY2(spring.outcome == SpringRead::Outcome::Read, qPrintable(spring.described()));
+    QMap<QString, SpringSetting> settings;
+    for (const SpringSetting& setting : spring.documents.value(0))
+        settings.insert(setting.key, setting);
     QString error;
     const std::optional<SettingEntries> ours = yamlEntries(text, &error);
     QVERIFY2(ours, qPrintable(error));
     QCOMPARE(ours->size(), scalars.size());
     for (const SettingEntry& entry : *ours) {
-        const JavaSetting setting = java.settings.value(entry.key);
-        const QString value = setting.value;
+        const SpringSetting setting = settings.value(entry.key);
         const bool javaText = setting.type == QLatin1String("String");
         const QString scalar = scalars[entry.key.mid(1).toInt()];
         QVERIFY2(entry.isText == javaText,
-                 qPrintable(scalar + (javaText ? QStringLiteral(" is text in Java")
-                                               : QStringLiteral(" is not text in Java"))));
+                 qPrintable(scalar + (javaText ? QStringLiteral(" is text in Spring Boot")
+                                               : QStringLiteral(" is a ") + setting.type +
+                                                     QStringLiteral(" in Spring Boot"))));
         if (entry.isText)
-            QCOMPARE(entry.value, value);
+            QCOMPARE(entry.value, setting.value);
     }
 }
 
@@ -608,25 +612,17 @@ void TestConfigCheck::yamlFlattenedAsSnakeYamlReadsIt_data()
     QTest::newRow("keys with dots and brackets") << QStringLiteral("a.b: 1\n\"[c.d]\": x\n");
 }
 
-// The settings come out as SnakeYAML reads them: the same names, the same text.
+// The settings come out as Spring Boot reads them: the same names, the same text.
 void TestConfigCheck::yamlFlattenedAsSnakeYamlReadsIt()
 {
     QFETCH(QString, text);
-    const JavaConfigRead java = readConfigWithJava("yaml", text.toUtf8());
-    QVERIFY2(java.read, qPrintable(java.complaint));
+    const SpringRead spring = readWithSpring(SpringBoot::Boot2, {text.toUtf8()}).value(0);
+    QVERIFY2(spring.outcome == SpringRead::Outcome::Read, qPrintable(spring.described()));
     QString error;
     const std::optional<SettingEntries> ours = yamlEntries(text, &error);
     QVERIFY2(ours, qPrintable(error));
-    QMap<QString, std::pair<QString, bool>> read;
-    for (const SettingEntry& entry : *ours)
-        read.insert(entry.key, {entry.isText ? entry.value : QString(), entry.isText});
-    // Only a string's text is compared: Java writes other values in its own way (1000.0).
-    QMap<QString, std::pair<QString, bool>> expected;
-    for (auto it = java.settings.cbegin(); it != java.settings.cend(); ++it) {
-        const bool isText = it->type == QLatin1String("String");
-        expected.insert(it.key(), {isText ? it->value : QString(), isText});
-    }
-    QCOMPARE(read, expected);
+    const YamlDifference difference = compareWithSpring(ours, error, spring);
+    QVERIFY2(difference.kind == YamlDifference::Kind::None, qPrintable(difference.detail));
 }
 
 void TestConfigCheck::yamlDuplicateKeysRefusedAsSpringBootRefusesThem_data()
@@ -660,11 +656,12 @@ void TestConfigCheck::yamlDuplicateKeysRefusedAsSpringBootRefusesThem()
 {
     QFETCH(QString, text);
     QFETCH(QString, key);
-    const JavaConfigRead java = readConfigWithJava("yaml", text.toUtf8());
-    QCOMPARE(!java.read, !key.isEmpty());
-    if (!java.read)
-        QVERIFY2(java.complaint.contains(QLatin1String("found duplicate key")),
-                 qPrintable(java.complaint));
+    const SpringRead spring = readWithSpring(SpringBoot::Boot2, {text.toUtf8()}).value(0);
+    QVERIFY2(spring.outcome != SpringRead::Outcome::NoAnswer, qPrintable(spring.described()));
+    QCOMPARE(spring.outcome == SpringRead::Outcome::Refused, !key.isEmpty());
+    if (!key.isEmpty())
+        QVERIFY2(spring.refusal.contains(QLatin1String("found duplicate key")),
+                 qPrintable(spring.refusal));
 
     const ConfigFindings findings = checkConfiguration(text, ConfigFormat::Yaml);
     if (key.isEmpty()) {
