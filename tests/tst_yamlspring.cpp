@@ -189,7 +189,7 @@ const QList<YamlCase>& yamlCases()
         {"byte order mark inside a value", "a: x\xef\xbb\xbfy\n"},
         {"byte order mark inside a quoted value", "a: \"x\xef\xbb\xbfy\"\n"},
         {"byte order mark at the start", "\xef\xbb\xbf"
-                                         "a: 1\n"},
+                                         "a: 1\nb: 2\n"},
         {"control character in a value", "a: x\x01y\n"},
         {"next line character", "a: x\xc2\x85y\n"},
         {"line separator", "a: x\xe2\x80\xa8"
