@@ -155,6 +155,7 @@ const QList<YamlCase>& yamlCases()
         {"non-specific tag is text", "a: ! 12\n"},
         {"verbatim string tag", "a: !<tag:yaml.org,2002:str> 5\n"},
         {"binary", "a: !!binary YWJj\n"},
+        {"binary without its padding", "a: !!binary YWJjZA\n", Follows::Boot2},
         {"set", "a: !!set {x, y}\n"},
         {"equal list keys", "? [a]\n: 1\n? [a]\n: 2\n"},
         {"equal map keys", "? {a: 1}\n: x\n? {a: 1}\n: y\n"},
