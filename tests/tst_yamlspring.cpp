@@ -155,6 +155,7 @@ const QList<YamlCase>& yamlCases()
         {"non-specific tag is text", "a: ! 12\n"},
         {"verbatim string tag", "a: !<tag:yaml.org,2002:str> 5\n"},
         {"binary", "a: !!binary YWJj\n"},
+        {"binary without its padding", "a: !!binary YWJjZA\n", Follows::Boot2},
         {"set", "a: !!set {x, y}\n"},
         {"equal list keys", "? [a]\n: 1\n? [a]\n: 2\n"},
         {"equal map keys", "? {a: 1}\n: x\n? {a: 1}\n: y\n"},
@@ -189,7 +190,7 @@ const QList<YamlCase>& yamlCases()
         {"byte order mark inside a value", "a: x\xef\xbb\xbfy\n"},
         {"byte order mark inside a quoted value", "a: \"x\xef\xbb\xbfy\"\n"},
         {"byte order mark at the start", "\xef\xbb\xbf"
-                                         "a: 1\n"},
+                                         "a: 1\nb: 2\n"},
         {"control character in a value", "a: x\x01y\n"},
         {"next line character", "a: x\xc2\x85y\n"},
         {"line separator", "a: x\xe2\x80\xa8"

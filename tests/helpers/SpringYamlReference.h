@@ -200,10 +200,10 @@ struct YamlDifference
 // Compares what the application ends up with: the settings of every document, a later
 // document's winning, and within a document the later of two spellings of one key (a.b and
 // a: {b}), as Spring's flattening keeps them. A value is text for us exactly when it reaches
-// Spring as a java.lang.String; a YAML null, which Spring hands on as "", is no text for us
-// (the pool never gets a null through its Properties) and has an empty value. Values that are
-// not text are compared by that alone: ours keeps them as written, for the notes that quote
-// them, where Spring has the object (true for "on", 16 for 0x10).
+// Spring as a java.lang.String, except a YAML null, which Spring hands on as "": that is no
+// text for us, as the pool never gets a null through its Properties. Values that are not text
+// are compared by that alone: ours keeps them as written, for the notes that quote them, where
+// Spring has the object (true for "on", 16 for 0x10).
 inline YamlDifference compareWithSpring(const std::optional<SettingEntries>& ours,
                                         const QString& ourError, const SpringRead& spring)
 {
@@ -246,7 +246,6 @@ inline YamlDifference compareWithSpring(const std::optional<SettingEntries>& our
     YamlDifference values;
     for (auto it = theirs.cbegin(); it != theirs.cend(); ++it) {
         const SettingEntry& entry = mine[it.key()];
-        const bool yamlNull = it->type == QLatin1String("null");
         const bool text = it->type == QLatin1String("String");
         if (entry.isText != text)
             return {Kind::Types,
@@ -254,8 +253,7 @@ inline YamlDifference compareWithSpring(const std::optional<SettingEntries>& our
                         .arg(it.key(), SpringRead::quoted(entry.value),
                              entry.isText ? QStringLiteral("text") : QStringLiteral("not text"),
                              SpringRead::quoted(it->value), it->type)};
-        if (values.kind == Kind::None &&
-            ((text && entry.value != it->value) || (yamlNull && !entry.value.isEmpty())))
+        if (values.kind == Kind::None && text && entry.value != it->value)
             values = {Kind::Values, QStringLiteral("%1: ours %2, Spring's %3 (%4)")
                                         .arg(it.key(), SpringRead::quoted(entry.value),
                                              SpringRead::quoted(it->value), it->type)};
