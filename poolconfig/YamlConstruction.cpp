@@ -97,6 +97,21 @@ void YamlObjects::markKeysPlain(int node)
     m_allPlain[std::size_t(slot)] = true;
 }
 
+// Spring Boot 2.7's loader asks it each time it builds a node or takes it again: a map's items
+// are the ones it has then, after any merge.
+bool YamlObjects::emptyNow(int node)
+{
+    switch (m_document->node(node).kind) {
+    case Kind::Mapping:
+        return tuples(node).empty();
+    case Kind::Sequence:
+        return m_document->node(node).count == 0;
+    case Kind::Scalar:
+        break;
+    }
+    return false;
+}
+
 bool YamlObjects::refuse(int line, const QString& problem)
 {
     *m_error = springRefusesYaml(line, problem);
@@ -125,6 +140,13 @@ bool YamlObjects::scalar(int node)
             return refuse(
                 written.line,
                 QStringLiteral("标签 %1 不能用在单个的值上").arg(tagName(document, node)));
+        case YamlTag::Binary:
+            if (isBinaryForSnakeYaml2(value))
+                return refuse(written.line,
+                              QStringLiteral("“%1”缺了 Base64 末尾的 =，Spring Boot 2.7 不读"
+                                             "（Spring Boot 3 能读）")
+                                  .arg(shortened(value)));
+            [[fallthrough]];
         default:
             return refuse(written.line, QStringLiteral("“%1”不是标签 %2 能读的值")
                                             .arg(shortened(value), tagName(document, node)));
@@ -312,7 +334,6 @@ bool YamlObjects::enter(int node)
     Frame& frame = m_stack.back();
     const bool unknown = written.tag == YamlTag::Unknown;
     if (written.kind == Kind::Mapping) {
-        m_emptyWhenBuilt[std::size_t(node)] = tuples(node).empty();
         switch (written.tag) {
         case YamlTag::Implicit:
         case YamlTag::NonSpecific:
@@ -333,7 +354,6 @@ bool YamlObjects::enter(int node)
         m_seen.emplace_back();
         return true;
     }
-    m_emptyWhenBuilt[std::size_t(node)] = written.count == 0;
     frame.at = written.first;
     switch (written.tag) {
     case YamlTag::Implicit:
@@ -487,6 +507,7 @@ bool YamlObjects::step()
                 frame.at += set ? 1 : 0;
                 continue;
             }
+            m_entries[std::size_t(slot)][std::size_t(frame.at)].emptyValue = emptyNow(tuple.value);
             frame.second = false;
             ++frame.at;
             m_stack.push_back({tuple.value});
@@ -504,6 +525,7 @@ bool YamlObjects::step()
             return true;
         }
         const int item = document.item(frame.at).node;
+        m_emptyItem[std::size_t(frame.at)] = emptyNow(item);
         frame.at = document.item(frame.at).next;
         m_stack.push_back({item});
         return true;
@@ -526,6 +548,7 @@ bool YamlObjects::step()
                     const qint64 id = keyId(pair);
                     if (const auto known = index.constFind(id); known != index.cend()) {
                         map[std::size_t(*known)].value = pair.value;
+                        map[std::size_t(*known)].emptyValue = pair.emptyValue;
                     } else {
                         index.insert(id, int(map.size()));
                         map.push_back(pair);
@@ -542,7 +565,7 @@ bool YamlObjects::step()
             return refuse(
                 document.node(item).line,
                 QStringLiteral("%1 的每一项都得是只有一个键的映射").arg(tagName(document, node)));
-        const YamlTuple pair = tuples(item).front();
+        YamlTuple pair = tuples(item).front();
         if (!frame.second) {
             const Ready ready = key(pair.key);
             if (ready != Ready::Yes)
@@ -552,6 +575,7 @@ bool YamlObjects::step()
         }
         frame.second = false;
         frame.at = document.item(frame.at).next;
+        pair.emptyValue = emptyNow(pair.value);
         m_entries[std::size_t(slot)].push_back(pair);
         m_stack.push_back({pair.value});
         return true;
@@ -569,7 +593,7 @@ bool YamlObjects::build(const YamlDocument& document, YamlReadWork* work, QStrin
     m_shape.assign(count, quint8(Shape::None));
     m_type.assign(count, YamlScalarType::Str);
     m_built.assign(count, false);
-    m_emptyWhenBuilt.assign(count, false);
+    m_emptyItem.assign(document.items.size(), false);
     m_slot.assign(count, -1);
     m_entrySlot.assign(count, -1);
     m_identity.assign(count, -1);
@@ -577,6 +601,7 @@ bool YamlObjects::build(const YamlDocument& document, YamlReadWork* work, QStrin
     m_extentKnown.assign(count, false);
     if (!document.root)
         return true;
+    m_emptyRoot = emptyNow(*document.root);
     m_stack.push_back({*document.root});
     while (!m_stack.empty()) {
         if (work->stopped()) {

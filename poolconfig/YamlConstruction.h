@@ -16,6 +16,9 @@ struct YamlTuple
     int key;
     int value;
     bool plainKey = false;
+    // The value was a map or list without items when the map took it: Spring Boot 2.7's loader
+    // keeps it whole then (an OriginTrackedValue), where Spring Boot 3 flattens it as any other.
+    bool emptyValue = false;
 };
 
 // The Java objects SnakeYAML builds of one document's nodes, as Spring Boot's loader
@@ -48,9 +51,9 @@ public:
     YamlScalarType type(int node) const { return m_type[std::size_t(node)]; }
     // A Map's or Set's entries (a Set's values are never built), a Pairs' arrays, in order.
     const std::vector<YamlTuple>& entries(int node) const;
-    // A collection with no items when it was built. Spring Boot 2.7's loader keeps it as a
-    // value of its own (OriginTrackedValue); Spring Boot 3 flattens it as any other.
-    bool emptyWhenBuilt(int node) const { return m_emptyWhenBuilt[std::size_t(node)]; }
+    // As YamlTuple::emptyValue, for a list's item (by its item in the document) and the root.
+    bool emptyItem(int item) const { return m_emptyItem[std::size_t(item)]; }
+    bool emptyRoot() const { return m_emptyRoot; }
     Extent extent(int node);
 
 private:
@@ -94,6 +97,7 @@ private:
     qint64 keyId(const YamlTuple& tuple);
     int identity(int node);
     bool refuse(int line, const QString& problem);
+    bool emptyNow(int node);
     bool step();
 
     const YamlDocument* m_document = nullptr;
@@ -102,7 +106,8 @@ private:
     std::vector<quint8> m_shape;
     std::vector<YamlScalarType> m_type;
     std::vector<bool> m_built;
-    std::vector<bool> m_emptyWhenBuilt;
+    std::vector<bool> m_emptyItem;
+    bool m_emptyRoot = false;
     std::vector<int> m_slot;                     // a mapping's value list in m_lists
     std::vector<std::vector<YamlTuple>> m_lists; // SnakeYAML's mapping nodes, as it changes them
     std::vector<bool> m_allPlain;                // by slot: every key of the list built bare

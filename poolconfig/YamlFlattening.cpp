@@ -2,6 +2,7 @@
 
 #include <QHash>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -42,7 +43,7 @@ public:
     Flattener(const YamlDocument& document, YamlObjects& objects, YamlReadWork* work,
               SettingEntries* entries, YamlBootDifferences* differences, QString* error)
         : m_document(document), m_objects(objects), m_work(work), m_entries(entries),
-          m_differences(differences), m_error(error)
+          m_bootDifferences(differences), m_error(error)
     {
     }
 
@@ -53,6 +54,7 @@ private:
     {
         QString name;
         int value;
+        bool empty; // YamlTuple::emptyValue
     };
     // A map or list being flattened; m_path holds its name while it is on top.
     struct Frame
@@ -66,14 +68,14 @@ private:
         std::vector<Entry> entries;
     };
 
-    bool visit(int node, bool hasText, bool asMap);
+    bool visit(int node, bool hasText, bool asMap, bool keptWhole);
     bool push(int node, bool hasText, bool asMap);
     bool next();
     bool mapEntries(Frame* frame);
     std::optional<QString> keyName(int key);
     bool javaText(int node, QString* text);
     bool addSetting(const QString& value, bool isText);
-    bool empty(int node, bool map);
+    bool empty(int node, bool map, bool keptWhole);
     bool tooLarge();
     bool refuse(int line, const QString& problem);
 
@@ -81,12 +83,13 @@ private:
     YamlObjects& m_objects;
     YamlReadWork* m_work;
     SettingEntries* m_entries;
-    YamlBootDifferences* m_differences;
+    YamlBootDifferences* m_bootDifferences;
     QString* m_error;
     QString m_path;
     std::vector<Frame> m_stack;
     SettingEntries m_settings; // this document's, Spring's LinkedHashMap
     QHash<QString, qsizetype> m_index;
+    QHash<qsizetype, YamlBootDifference> m_differences; // by the setting's place in m_settings
     qsizetype m_emitted = 0;
 };
 
@@ -115,6 +118,7 @@ bool Flattener::addSetting(const QString& value, bool isText)
         return tooLarge();
     const auto known = m_index.constFind(m_path);
     if (known != m_index.cend()) {
+        m_differences.remove(*known);
         m_settings[*known].value = value;
         m_settings[*known].isText = isText;
         return true;
@@ -124,20 +128,33 @@ bool Flattener::addSetting(const QString& value, bool isText)
     return true;
 }
 
-// A map or list without items, as Spring Boot 2.7 keeps it: a value of its own, no text. Spring
-// Boot 3 flattens an empty list to "" and an empty map to nothing.
-bool Flattener::empty(int node, bool map)
+// A map or list without items. Spring Boot 2.7 keeps it whole where its loader took it empty: a
+// value of its own, no text. Spring Boot 3 flattens it as any other, an empty list to "" and an
+// empty map (or a document that is an empty list) to nothing, which leaves any earlier value of
+// the same name.
+bool Flattener::empty(int node, bool map, bool keptWhole)
 {
-    if (!m_objects.emptyWhenBuilt(node))
+    if (!keptWhole)
         return map || addSetting(QString(), true);
-    if (m_differences)
-        m_differences->append(
-            {m_path, map ? QStringLiteral("Spring Boot 3 没有这一项（空映射 {} 什么也不给）")
-                         : QStringLiteral("Spring Boot 3 读作空文本（空列表 [] 给的是 \"\"）")});
-    return addSetting(QString(), false);
+    const bool nothing = map || node == *m_document.root;
+    std::optional<SettingEntry> boot3;
+    if (!nothing)
+        boot3 = SettingEntry{m_path, QString(), true};
+    else if (const auto known = m_index.constFind(m_path); known != m_index.cend())
+        boot3 = m_differences.contains(*known) ? m_differences.value(*known).boot3
+                                               : std::optional(m_settings[*known]);
+    if (!addSetting(QString(), false))
+        return false;
+    const qsizetype at = m_index.value(m_path);
+    m_differences.insert(at,
+                         {at, boot3,
+                          nothing ? QStringLiteral("Spring Boot 3 读空的 %1 什么也不给")
+                                        .arg(map ? QStringLiteral("{}") : QStringLiteral("[]"))
+                                  : QStringLiteral("Spring Boot 3 把空列表 [] 读作空文本 \"\"")});
+    return true;
 }
 
-bool Flattener::visit(int node, bool hasText, bool asMap)
+bool Flattener::visit(int node, bool hasText, bool asMap, bool keptWhole)
 {
     if (++m_work->expansion > AliasExpansionLimit) {
         *m_error = yamlAliasBomb();
@@ -152,16 +169,16 @@ bool Flattener::visit(int node, bool hasText, bool asMap)
     }
     case Shape::Map:
         if (m_objects.entries(node).empty())
-            return empty(node, true);
+            return empty(node, true, keptWhole);
         return push(node, hasText, asMap);
     case Shape::List:
         if (m_document.node(node).count == 0)
-            return empty(node, false);
+            return empty(node, false, keptWhole);
         return push(node, hasText, false);
     case Shape::Set:
     case Shape::Pairs:
         if (m_objects.entries(node).empty())
-            return empty(node, false);
+            return empty(node, false, keptWhole);
         return push(node, hasText, false);
     case Shape::None:
         break;
@@ -212,7 +229,7 @@ bool Flattener::mapEntries(Frame* frame)
                                              "读不了（ClassCastException）；先在别处用一次"
                                              "那个映射（或把键直接写在列表项里）就能读")
                                   .arg(shortened(m_document.scalar(tuple.key))));
-            frame->entries.push_back({m_document.scalar(tuple.key), tuple.value});
+            frame->entries.push_back({m_document.scalar(tuple.key), tuple.value, tuple.emptyValue});
             continue;
         }
         const std::optional<QString> name = keyName(tuple.key);
@@ -220,9 +237,10 @@ bool Flattener::mapEntries(Frame* frame)
             return false;
         if (const auto known = names.constFind(*name); known != names.cend()) {
             frame->entries[std::size_t(*known)].value = tuple.value;
+            frame->entries[std::size_t(*known)].empty = tuple.emptyValue;
         } else {
             names.insert(*name, qsizetype(frame->entries.size()));
-            frame->entries.push_back({*name, tuple.value});
+            frame->entries.push_back({*name, tuple.value, tuple.emptyValue});
         }
     }
     return true;
@@ -337,6 +355,7 @@ bool Flattener::next()
     const Shape shape = m_objects.shape(frame.node);
     QString name;
     int value = -1;
+    bool keptWhole = false;
     bool childHasText = true;
     if (shape == Shape::Map) {
         if (frame.at >= qsizetype(frame.entries.size())) {
@@ -346,6 +365,7 @@ bool Flattener::next()
         const Entry& entry = frame.entries[std::size_t(frame.at++)];
         name = entry.name;
         value = entry.value;
+        keptWhole = entry.empty;
         childHasText = frame.hasText || hasText(name);
     } else {
         name = QStringLiteral("[%1]").arg(frame.at);
@@ -355,6 +375,7 @@ bool Flattener::next()
                 return true;
             }
             value = m_document.item(frame.item).node;
+            keptWhole = m_objects.emptyItem(frame.item);
             frame.item = m_document.item(frame.item).next;
         } else {
             const std::vector<YamlTuple>& entries = m_objects.entries(frame.node);
@@ -363,6 +384,8 @@ bool Flattener::next()
                 return true;
             }
             value = entries[std::size_t(frame.at)].key;
+            keptWhole = m_document.node(value).kind != YamlDocument::Kind::Scalar &&
+                        m_document.node(value).count == 0;
         }
         ++frame.at;
     }
@@ -377,7 +400,7 @@ bool Flattener::next()
         return tooLarge();
     if (shape == Shape::Pairs)
         return addSetting(QString(), false); // an Object[], which is text to nobody
-    return visit(value, childHasText, frame.asMap && shape == Shape::Map);
+    return visit(value, childHasText, frame.asMap && shape == Shape::Map, keptWhole);
 }
 
 bool Flattener::run()
@@ -404,11 +427,11 @@ bool Flattener::run()
         // A null or empty document: Spring Boot skips it.
     } else if (shape == Shape::Map && !m_objects.entries(root).empty()) {
         ok = push(root, false, true);
-    } else if (shape == Shape::Map && !m_objects.emptyWhenBuilt(root)) {
+    } else if (shape == Shape::Map && !m_objects.emptyRoot()) {
         // A map whose merges gave it nothing.
     } else {
         m_path = QStringLiteral("document");
-        ok = visit(root, true, false);
+        ok = visit(root, true, false, m_objects.emptyRoot());
     }
     while (ok && !m_stack.empty()) {
         if (m_work->stopped()) {
@@ -419,6 +442,15 @@ bool Flattener::run()
     }
     if (!ok)
         return false;
+    if (m_bootDifferences) {
+        QList<qsizetype> places = m_differences.keys();
+        std::sort(places.begin(), places.end());
+        for (const qsizetype place : places) {
+            YamlBootDifference difference = m_differences.value(place);
+            difference.entry += m_entries->size();
+            m_bootDifferences->append(difference);
+        }
+    }
     m_entries->append(m_settings);
     return true;
 }

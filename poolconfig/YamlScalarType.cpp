@@ -261,20 +261,21 @@ QString javaDoubleText(double value)
     return sign + digits.left(1) + u'.' + fraction + u'E' + QString::number(exponent);
 }
 
-// SnakeYAML 1.33's Base64Coder, after blanks are taken out: whole groups of four, '=' only at
-// the end.
-bool isBase64(QStringView written)
+// A !!binary value's Base64, after blanks are taken out: SnakeYAML 1.33's Base64Coder wants
+// whole groups of four; SnakeYAML 2's java.util.Base64 does without the padding.
+bool isBase64(QStringView written, bool paddingNeeded)
 {
     QString text;
     for (const QChar c : written)
         if (c != u' ' && c != u'\t' && c != u'\n' && c != u'\x0b' && c != u'\f' && c != u'\r')
             text += c;
-    if (text.size() % 4 != 0)
-        return false;
     qsizetype length = text.size();
     while (length > 0 && text[length - 1] == u'=')
         --length;
-    if (text.size() - length > 2)
+    const qsizetype padding = text.size() - length;
+    if (padding > 2 || length % 4 == 1)
+        return false;
+    if (paddingNeeded ? text.size() % 4 != 0 : padding > 0 && (length + padding) % 4 != 0)
         return false;
     for (qsizetype i = 0; i < length; ++i) {
         const QChar c = text[i];
@@ -373,7 +374,7 @@ std::optional<YamlScalarType> constructedScalarType(YamlTag tag, bool plain, QSt
     case YamlTag::Null:
         return Null;
     case YamlTag::Binary:
-        return isBase64(value) ? std::optional(Binary) : std::nullopt;
+        return isBase64(value, true) ? std::optional(Binary) : std::nullopt;
     case YamlTag::Timestamp:
         return isTimestamp(value) ? std::optional(Timestamp) : std::nullopt;
     case YamlTag::Merge:
@@ -440,4 +441,9 @@ QString javaScalarText(YamlScalarType type, QStringView value)
         return QStringLiteral("<<");
     }
     return {};
+}
+
+bool isBinaryForSnakeYaml2(QStringView value)
+{
+    return isBase64(value, false);
 }

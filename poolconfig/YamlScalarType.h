@@ -52,6 +52,10 @@ YamlScalarType resolvePlainScalar(QStringView value);
 // builds it (anywhere but as a map's key).
 std::optional<YamlScalarType> constructedScalarType(YamlTag tag, bool plain, QStringView value);
 
+// Whether SnakeYAML 2 (Spring Boot 3) reads the value tagged !!binary: it does without the
+// Base64 padding SnakeYAML 1.33 (Spring Boot 2.7) wants.
+bool isBinaryForSnakeYaml2(QStringView value);
+
 // A canonical form of a scalar of the type, equal for two scalars exactly when SnakeYAML builds
 // equal Java objects of them (true and yes, 1 and 0x1 and 01, 1.0 and 1.00 but not 1).
 QString yamlScalarIdentity(YamlScalarType type, QStringView value);
