@@ -13,10 +13,10 @@
 // 1 MiB unless told, a Linux one 8 MiB), so that a text that checks on one checks on all.
 // No reader of the check recurses as deep as its text: YAML is composed from libyaml's events,
 // built and flattened, and XML read from QXmlStreamReader's tokens, each with a work list of its
-// own on the heap, so a deeper text costs heap, bounded below, and never stack. The stack only
-// holds the readers' fixed frames (libyaml, Qt's regular expressions and XML reader), a few tens
-// of KiB; the deepest texts the bounds let through check on a quarter of it
-// (tst_configcheck's deep texts, on this stack).
+// own on the heap, so a deeper text costs heap, bounded below, and never stack. The stack holds
+// only the readers' fixed frames (libyaml, Qt's regular expressions and XML reader): the deep
+// texts of tst_deeptexts, up to the bounds and far past them, all check on a 64 KiB stack in a
+// release build, a sixteenth of this one.
 inline constexpr unsigned CheckThreadStackSize = 1024 * 1024;
 
 // Collections nested in one YAML document as written: SnakeYAML's own default
@@ -24,16 +24,17 @@ inline constexpr unsigned CheckThreadStackSize = 1024 * 1024;
 inline constexpr int YamlNestingLimit = 50;
 
 // Collections nested once aliases are expanded, in a setting's name or in a key. Spring Boot
-// recurses through them on a Java thread's default 1 MiB stack: it runs out of it somewhere
-// between about 1,500 levels (maps as keys) and 2,300 (maps as values; lists go deeper), and
-// takes a second or more well before that; an alias chain 600 deep it reads in under a second.
-// A text past the bound gets a line that says so.
+// recurses through them on a Java thread's default 1 MiB stack, and takes long: measured with
+// Spring Boot 2.7 and 3, an alias chain of maps 600 deep reads in about a second, 1,000 deep in
+// under three, 2,400 deep in half a minute; maps as keys run out of stack (StackOverflowError)
+// from under 2,000 levels, maps as values from about 2,300 in some shapes, lists from some
+// 10,000. A text past the bound gets a line that says so.
 inline constexpr int ExpandedNestingLimit = 1000;
 
 // Nodes the aliases and merges make Spring Boot visit: flattened, merged, hashed as keys or
 // written as them. The alias bomb's bound: Spring Boot lifts SnakeYAML's own
-// (maxAliasesForCollections) and expands whatever it is given, some tens of thousands of
-// settings a second, so a text past it keeps it busy for most of a minute or exhausts its memory.
+// (maxAliasesForCollections) and expands whatever it is given, from some 50,000 to 150,000
+// settings a second, so a text past it keeps it busy for many seconds or exhausts its memory.
 inline constexpr qsizetype AliasExpansionLimit = 2'000'000;
 
 // Settings one text gives (properties, YAML or XML): a real configuration has hundreds.
@@ -56,9 +57,9 @@ inline constexpr qsizetype FlattenedEntryCharge = 16;
 // (it refuses a longer text) and Spring Boot 3 lifts. The reader follows 2.7 and says so.
 inline constexpr qsizetype YamlCodePointLimit = 3 * 1024 * 1024;
 
-// \u escapes of surrogates (which libyaml refuses and SnakeYAML reads) a text may have: each one
-// costs the text another read.
-inline constexpr int SurrogateEscapeLimit = 64;
+// Double-quoted values with \u escapes of surrogates (which libyaml refuses and SnakeYAML reads)
+// a text may have: each one costs the text another read by libyaml.
+inline constexpr int SurrogateEscapeLimit = 8;
 
 // Elements nested in an XML text. A data source's settings sit a few levels deep.
 inline constexpr int XmlNestingLimit = 256;

@@ -78,6 +78,7 @@ std::vector<YamlTuple>& YamlObjects::tuples(int node)
             at = value.next;
         }
         slot = int(m_lists.size());
+        m_live.push_back(qsizetype(list.size()));
         m_lists.push_back(std::move(list));
         m_allPlain.push_back(false);
     }
@@ -97,13 +98,19 @@ void YamlObjects::markKeysPlain(int node)
     m_allPlain[std::size_t(slot)] = true;
 }
 
+qsizetype YamlObjects::liveTuples(int node)
+{
+    tuples(node);
+    return m_live[std::size_t(m_slot[std::size_t(node)])];
+}
+
 // Spring Boot 2.7's loader asks it each time it builds a node or takes it again: a map's items
 // are the ones it has then, after any merge.
 bool YamlObjects::emptyNow(int node)
 {
     switch (m_document->node(node).kind) {
     case Kind::Mapping:
-        return tuples(node).empty();
+        return liveTuples(node) == 0;
     case Kind::Sequence:
         return m_document->node(node).count == 0;
     case Kind::Scalar:
@@ -206,6 +213,8 @@ qint64 YamlObjects::keyId(const YamlTuple& tuple)
 
 int YamlObjects::identity(int node)
 {
+    if (m_identity[std::size_t(node)] >= 0)
+        return m_identity[std::size_t(node)];
     std::vector<std::pair<int, bool>> pending{{node, false}};
     while (!pending.empty()) {
         const auto [at, childrenDone] = pending.back();
@@ -276,6 +285,8 @@ int YamlObjects::identity(int node)
 
 YamlObjects::Extent YamlObjects::extent(int node)
 {
+    if (m_extentKnown[std::size_t(node)])
+        return m_extent[std::size_t(node)];
     std::vector<std::pair<int, bool>> pending{{node, false}};
     while (!pending.empty()) {
         const auto [at, childrenDone] = pending.back();
@@ -390,10 +401,10 @@ bool YamlObjects::step()
 
     case Step::OwnKeys: {
         // SafeConstructor.processDuplicateKeys: every key but "<<" built and compared.
-        std::vector<YamlTuple>& list = tuples(node);
-        while (frame.at < int(list.size())) {
-            const YamlTuple tuple = list[std::size_t(frame.at)];
-            if (document.isMergeKey(tuple.key)) {
+        // The list is looked up again each time: building a key may add lists.
+        while (frame.at < int(tuples(node).size())) {
+            const YamlTuple tuple = tuples(node)[std::size_t(frame.at)];
+            if (tuple.key < 0 || document.isMergeKey(tuple.key)) {
                 ++frame.at;
                 continue;
             }
@@ -431,11 +442,17 @@ bool YamlObjects::step()
     case Step::Merge: {
         // SafeConstructor.mergeNode: "<<" entries taken out of the node as they are met, the
         // maps they name merged in turn, the first of a key kept, unless the map's own.
-        std::vector<YamlTuple>& list = tuples(node);
-        while (frame.at < int(list.size())) {
-            const YamlTuple tuple = list[std::size_t(frame.at)];
+        // A taken-out entry is left as a gap (no key), which everything passes over: taking
+        // it out of the list would cost as much as the list for each.
+        while (frame.at < int(tuples(node).size())) {
+            const YamlTuple tuple = tuples(node)[std::size_t(frame.at)];
+            if (tuple.key < 0) {
+                ++frame.at;
+                continue;
+            }
             if (document.isMergeKey(tuple.key)) {
-                list.erase(list.begin() + frame.at);
+                tuples(node)[std::size_t(frame.at++)].key = -1;
+                --m_live[std::size_t(m_slot[std::size_t(node)])];
                 const YamlDocument::Node& merged = document.node(tuple.value);
                 if (merged.kind == Kind::Mapping) {
                     m_stack.push_back({tuple.value, Step::Merge});
@@ -482,6 +499,7 @@ bool YamlObjects::step()
     case Step::Merged: {
         const int slot = m_slot[std::size_t(node)];
         m_lists[std::size_t(slot)] = std::move(m_merges.back().values);
+        m_live[std::size_t(slot)] = qsizetype(m_lists[std::size_t(slot)].size());
         m_merges.pop_back();
         m_allPlain[std::size_t(slot)] = false;
         frame.step = Step::Entries;
@@ -494,7 +512,11 @@ bool YamlObjects::step()
         int& slot = m_entrySlot[std::size_t(node)];
         if (slot < 0) {
             slot = int(m_entries.size());
-            m_entries.push_back(tuples(node));
+            std::vector<YamlTuple> live;
+            for (const YamlTuple& tuple : tuples(node))
+                if (tuple.key >= 0)
+                    live.push_back(tuple);
+            m_entries.push_back(std::move(live));
         }
         const bool set = shape(node) == Shape::Set;
         while (frame.at < int(m_entries[std::size_t(slot)].size())) {
@@ -561,11 +583,12 @@ bool YamlObjects::step()
             return true;
         }
         const int item = document.item(frame.at).node;
-        if (document.node(item).kind != Kind::Mapping || tuples(item).size() != 1)
+        if (document.node(item).kind != Kind::Mapping || liveTuples(item) != 1)
             return refuse(
                 document.node(item).line,
                 QStringLiteral("%1 的每一项都得是只有一个键的映射").arg(tagName(document, node)));
-        YamlTuple pair = tuples(item).front();
+        YamlTuple pair = *std::find_if(tuples(item).cbegin(), tuples(item).cend(),
+                                       [](const YamlTuple& tuple) { return tuple.key >= 0; });
         if (!frame.second) {
             const Ready ready = key(pair.key);
             if (ready != Ready::Yes)

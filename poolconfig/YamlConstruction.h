@@ -89,6 +89,7 @@ private:
     };
 
     std::vector<YamlTuple>& tuples(int node);
+    qsizetype liveTuples(int node);
     void markKeysPlain(int node);
     Ready key(int node);
     bool scalar(int node);
@@ -108,9 +109,11 @@ private:
     std::vector<bool> m_built;
     std::vector<bool> m_emptyItem;
     bool m_emptyRoot = false;
-    std::vector<int> m_slot;                     // a mapping's value list in m_lists
-    std::vector<std::vector<YamlTuple>> m_lists; // SnakeYAML's mapping nodes, as it changes them
-    std::vector<bool> m_allPlain;                // by slot: every key of the list built bare
+    std::vector<int> m_slot; // a mapping's value list in m_lists
+    // SnakeYAML's mapping nodes, as it changes them; an entry a merge took out has no key (-1).
+    std::vector<std::vector<YamlTuple>> m_lists;
+    std::vector<bool> m_allPlain;  // by slot: every key of the list built bare
+    std::vector<qsizetype> m_live; // by slot: the entries not taken out
     std::vector<int> m_entrySlot;
     std::vector<std::vector<YamlTuple>> m_entries;
     std::vector<int> m_identity;

@@ -40,7 +40,8 @@ constexpr QByteArrayView SurrogateEscapeProblem = "found invalid Unicode charact
 struct Reading
 {
     std::optional<SettingEntries> entries;
-    qsizetype surrogateEscape = -1; // where libyaml stopped at one, in code points
+    qsizetype surrogateScalar = -1; // the double-quoted value libyaml stopped in at one, in
+                                    // code points
 };
 
 Reading readOnce(const QString& text, const QByteArray& placeholder, QString* error,
@@ -76,8 +77,8 @@ Reading readOnce(const QString& text, const QByteArray& placeholder, QString* er
         if (!yaml_parser_parse(parser.get(), &event.event)) {
             const yaml_mark_t& mark = parser->problem_mark;
             const QByteArrayView problem(parser->problem ? parser->problem : "?");
-            if (problem == SurrogateEscapeProblem && mark.index >= 2)
-                return {std::nullopt, qsizetype(mark.index) - 2};
+            if (problem == SurrogateEscapeProblem)
+                return {std::nullopt, qsizetype(parser->context_mark.index)};
             *error = QStringLiteral("读不懂这份配置：第 %1 行第 %2 列：%3")
                          .arg(mark.line + 1)
                          .arg(mark.column + 1)
@@ -148,29 +149,44 @@ std::optional<std::pair<char32_t, qsizetype>> hexEscape(const QString& text, qsi
     return std::pair{char32_t(value), 2 + digits};
 }
 
-// The escape of a surrogate at the code point libyaml stopped at, written as SnakeYAML reads it:
-// a pair as the character it makes, a lone one as U+FFFD, which is what reaches the pool of it.
-bool rewriteSurrogateEscape(QString* text, qsizetype codePoint)
+// The \u escapes of surrogates in the double-quoted value that starts at the code point,
+// written as SnakeYAML reads them: a pair as the character it makes, a lone one as U+FFFD, which
+// is what reaches the pool of it. False when there is none to write.
+bool rewriteSurrogateEscapes(QString* text, qsizetype codePoint)
 {
     qsizetype at = 0;
     for (qsizetype seen = 0; at < text->size() && seen < codePoint; ++at)
         if (!(*text)[at].isLowSurrogate())
             ++seen;
-    const auto first = hexEscape(*text, at);
-    if (!first || first->first < 0xd800 || first->first > 0xdfff)
+    if (at >= text->size() || (*text)[at] != u'"')
         return false;
-    if (first->first <= 0xdbff) {
+    bool rewritten = false;
+    for (++at; at < text->size() && (*text)[at] != u'"';) {
+        if ((*text)[at] != u'\\') {
+            ++at;
+            continue;
+        }
+        const auto first = hexEscape(*text, at);
+        if (!first || first->first < 0xd800 || first->first > 0xdfff) {
+            at += 2; // any other escape, \" and \\ among them
+            continue;
+        }
+        rewritten = true;
         const auto second = hexEscape(*text, at + first->second);
-        if (second && second->first >= 0xdc00 && second->first <= 0xdfff) {
+        if (first->first <= 0xdbff && second && second->first >= 0xdc00 &&
+            second->first <= 0xdfff) {
             const char32_t joined =
                 0x10000 + ((first->first - 0xd800) << 10) + (second->first - 0xdc00);
-            text->replace(at, first->second + second->second,
-                          QStringLiteral("\\U%1").arg(uint(joined), 8, 16, QLatin1Char('0')));
-            return true;
+            const QString escape =
+                QStringLiteral("\\U") + QString::number(uint(joined), 16).rightJustified(8, u'0');
+            text->replace(at, first->second + second->second, escape);
+            at += escape.size();
+        } else {
+            text->replace(at, first->second, QStringLiteral("\\uFFFD"));
+            at += 6;
         }
     }
-    text->replace(at, first->second, QStringLiteral("\\uFFFD"));
-    return true;
+    return rewritten;
 }
 
 // A character of the private use area the text does not hold, to stand for U+FEFF while libyaml
@@ -213,11 +229,13 @@ std::optional<SettingEntries> yamlEntries(const QString& text, QString* error,
     }
     for (int rewrites = 0;; ++rewrites) {
         Reading reading = readOnce(prepared, placeholder, error, stop, differences);
-        if (reading.surrogateEscape < 0)
+        if (reading.surrogateScalar < 0)
             return std::move(reading.entries);
         if (rewrites >= SurrogateEscapeLimit ||
-            !rewriteSurrogateEscape(&prepared, reading.surrogateEscape)) {
-            *error = QStringLiteral("读不懂这份配置：\\u 转义的代理字符（surrogate）过多或写错了");
+            !rewriteSurrogateEscapes(&prepared, reading.surrogateScalar)) {
+            *error = QStringLiteral("读不懂这份配置：超过 %1 个值里用 \\u 转义写了代理字符"
+                                    "（surrogate），无法检查")
+                         .arg(SurrogateEscapeLimit);
             return std::nullopt;
         }
     }

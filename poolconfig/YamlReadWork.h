@@ -30,11 +30,9 @@ inline QString springRefusesYaml(int line, const QString& problem)
 
 inline QString yamlTooDeep()
 {
-    return QStringLiteral(
-               "YAML 的别名展开后嵌套超过 %1 层，太深，无法检查；Spring Boot "
-               "读这么深的文件也很吃力："
-               "在 Java 线程默认的 1 MiB 栈上，一千几百到两千多层（视写法而定）就会栈溢出"
-               "（StackOverflowError），应用启动不了")
+    return QStringLiteral("YAML 的别名展开后嵌套超过 %1 层，太深，无法检查；Spring Boot 读这么深的"
+                          "文件要几秒甚至更久，再深一些（视写法，约一千五百到一万层）就会栈溢出"
+                          "（StackOverflowError），应用启动不了")
         .arg(ExpandedNestingLimit);
 }
 
@@ -48,6 +46,6 @@ inline QString yamlAliasBomb()
 inline QString yamlTooManyAliasSettings()
 {
     return QStringLiteral("别名展开后的设置超过 %1 条，不像是配置文件，无法检查；Spring Boot "
-                          "也得逐条展开，读这份文件要好几秒甚至更久")
+                          "读它也得全部展开")
         .arg(SettingCountLimit);
 }
