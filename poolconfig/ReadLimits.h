@@ -5,9 +5,9 @@
 // Bounds on the work of reading a configuration text, so that no text keeps the check busy for
 // long, makes it hold much memory or runs its thread out of stack. The page checks whatever is
 // typed or pasted, of any size, and files of up to 1 MiB (ConfigFileLimit). Real configurations
-// stay far below every bound. Where a bound stands for something Spring Boot does, it is judged
-// by what Spring Boot itself does with the same text (tests/double/SpringYamlRead.java): a text
-// Spring Boot reads within a second is checked, not refused.
+// stay far below every bound. The bounds that stand for what Spring Boot does (nesting, aliases
+// expanded) are judged by what Spring Boot itself does with the same text
+// (tests/double/SpringYamlRead.java): a text it reads within a second passes them.
 
 // The stack of the thread a check runs on, the same on every platform (a Windows thread gets
 // 1 MiB unless told, a Linux one 8 MiB), so that a text that checks on one checks on all.
