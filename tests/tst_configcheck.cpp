@@ -214,6 +214,8 @@ private slots:
     void yamlFlattenedAsSnakeYamlReadsIt();
     void yamlDuplicateKeysRefusedAsSpringBootRefusesThem_data();
     void yamlDuplicateKeysRefusedAsSpringBootRefusesThem();
+    void yamlSpringBoot3DifferencesAreSpringBoot3s_data();
+    void yamlSpringBoot3DifferencesAreSpringBoot3s();
     void readingIsBounded_data();
     void readingIsBounded();
     void defaultKeyDecryptsAsThePoolWould_data();
@@ -674,6 +676,51 @@ void TestConfigCheck::yamlDuplicateKeysRefusedAsSpringBootRefusesThem()
              qPrintable(findings.reason));
     const QStringList lines = findingLines(findings, QString());
     QCOMPARE(lines.filter(QStringLiteral("重复")).size(), 1);
+}
+
+void TestConfigCheck::yamlSpringBoot3DifferencesAreSpringBoot3s_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("differences");
+    QTest::newRow("empty map") << QStringLiteral("a: {}\nb: 1\n") << 1;
+    QTest::newRow("empty list") << QStringLiteral("a: []\nb: 1\n") << 1;
+    QTest::newRow("empty map and list in a list") << QStringLiteral("a: [{}, [], x]\n") << 2;
+    QTest::newRow("empty root map") << QStringLiteral("{}\n") << 1;
+    QTest::newRow("empty root list") << QStringLiteral("[]\n") << 1;
+    QTest::newRow("empty map over an earlier value") << QStringLiteral("a.b: x\na: {b: {}}\n") << 1;
+    QTest::newRow("empty list over an empty map") << QStringLiteral("a.b: {}\na: {b: []}\n") << 1;
+    QTest::newRow("value over an empty map") << QStringLiteral("a.b: {}\na: {b: x}\n") << 0;
+    // The first use of the map builds it from its merge; the second takes it empty, whole.
+    QTest::newRow("map emptied by its merge, used again")
+        << QStringLiteral("e: &e {}\nl: [&m {<<: *e}, *m]\n") << 2;
+    QTest::newRow("several documents") << QStringLiteral("a: []\n---\na: {}\n---\nb: {}\n") << 3;
+    QTest::newRow("nothing empty") << QStringLiteral("a: [x]\nb: {c: 1}\n") << 0;
+}
+
+// The reader follows Spring Boot 2.7; what it says of Spring Boot 3 for each setting it reads
+// is Spring Boot 3's own reading.
+void TestConfigCheck::yamlSpringBoot3DifferencesAreSpringBoot3s()
+{
+    QFETCH(QString, text);
+    QFETCH(int, differences);
+    const QList<SpringRead> boot2 = readWithSpring(SpringBoot::Boot2, {text.toUtf8()});
+    const QList<SpringRead> boot3 = readWithSpring(SpringBoot::Boot3, {text.toUtf8()});
+    QString error;
+    YamlBootDifferences found;
+    std::optional<SettingEntries> ours = yamlEntries(text, &error, nullptr, &found);
+    QVERIFY2(ours, qPrintable(error));
+    const YamlDifference againstBoot2 = compareWithSpring(ours, error, boot2.value(0));
+    QVERIFY2(againstBoot2.kind == YamlDifference::Kind::None, qPrintable(againstBoot2.detail));
+    QCOMPARE(found.size(), differences);
+    for (auto it = found.crbegin(); it != found.crend(); ++it) {
+        QVERIFY(!it->note.isEmpty());
+        if (it->boot3)
+            (*ours)[it->entry] = *it->boot3;
+        else
+            ours->removeAt(it->entry);
+    }
+    const YamlDifference againstBoot3 = compareWithSpring(ours, error, boot3.value(0));
+    QVERIFY2(againstBoot3.kind == YamlDifference::Kind::None, qPrintable(againstBoot3.detail));
 }
 
 void TestConfigCheck::readingIsBounded_data()
