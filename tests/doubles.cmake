@@ -18,6 +18,11 @@
 #                   configuration as Spring Boot, Spring XML, Tomcat or the pool's factory does
 #                   and prints what its config filter decides; POOL_DECRYPT_DECISION_JAR is its
 #                   path, run with either reference set's class path
+#   spring_yaml_read_boot2 / spring_yaml_read_boot3
+#                   jars with SpringYamlRead, which reads YAML texts with Spring Boot's own
+#                   YamlPropertySourceLoader, built against each set of reference jars;
+#                   SPRING_YAML_READ_BOOT2_CLASSPATH / SPRING_YAML_READ_BOOT3_CLASSPATH are the
+#                   class paths to run it with (the jar and its set)
 #
 # Paths are relative to this file, not to the including directory, so it can be included
 # from anywhere.
@@ -95,6 +100,19 @@ add_jar(pool_decrypt_decision
     INCLUDE_JARS ${REFERENCE_BOOT2_JARS}
     OUTPUT_NAME pool-decrypt-decision)
 get_target_property(POOL_DECRYPT_DECISION_JAR pool_decrypt_decision JAR_FILE)
+foreach(set boot2 boot3)
+  string(TOUPPER ${set} name)
+  add_jar(spring_yaml_read_${set}
+      SOURCES "${CMAKE_CURRENT_LIST_DIR}/double/SpringYamlRead.java"
+      INCLUDE_JARS ${REFERENCE_${name}_JARS}
+      OUTPUT_NAME spring-yaml-read-${set})
+  get_target_property(jar spring_yaml_read_${set} JAR_FILE)
+  if(WIN32)
+    set(SPRING_YAML_READ_${name}_CLASSPATH "${jar}\\;${REFERENCE_${name}_CLASSPATH}")
+  else()
+    set(SPRING_YAML_READ_${name}_CLASSPATH "${jar}:${REFERENCE_${name}_CLASSPATH}")
+  endif()
+endforeach()
 
 set(CMAKE_JAVA_COMPILE_FLAGS "${_kestrune_saved_java_flags}")
 unset(_kestrune_saved_java_flags)

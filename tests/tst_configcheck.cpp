@@ -9,6 +9,7 @@
 #include "PoolSettings.h"
 #include "ReadLimits.h"
 #include "RsaKeyText.h"
+#include "SpringYamlReference.h"
 #include "YamlEntries.h"
 
 #include <QDir>
@@ -466,6 +467,8 @@ private slots:
     void yamlFlattenedAsSnakeYamlReadsIt();
     void yamlDuplicateKeysRefusedAsSpringBootRefusesThem_data();
     void yamlDuplicateKeysRefusedAsSpringBootRefusesThem();
+    void yamlSpringBoot3DifferencesAreSpringBoot3s_data();
+    void yamlSpringBoot3DifferencesAreSpringBoot3s();
     void readingIsBounded_data();
     void readingIsBounded();
     void defaultKeyDecryptsAsThePoolWould_data();
@@ -853,29 +856,32 @@ void TestConfigCheck::yamlScalarsTypedAsSnakeYamlTypesThem_data()
     QTest::newRow("text") << QStringList{"abc", "=", "+", "1 2", "0.1.2 x", "a'q'", "-a", "<"};
 }
 
-// A bare scalar is text for the pool exactly when Spring Boot's YAML parser makes a string of it.
+// A bare scalar is text for the pool exactly when Spring Boot's YAML loader makes a String of it.
 void TestConfigCheck::yamlScalarsTypedAsSnakeYamlTypesThem()
 {
     QFETCH(QStringList, scalars);
     QString text;
     for (qsizetype i = 0; i < scalars.size(); ++i)
         text += QStringLiteral("k%1: %2\n").arg(i).arg(scalars[i]);
-    const JavaConfigRead java = readConfigWithJava("yaml", text.toUtf8());
-    QVERIFY2(java.read, qPrintable(java.complaint));
+    const SpringRead spring = readWithSpring(SpringBoot::Boot2, {text.toUtf8()}).value(0);
+    QVERIFY2(spring.outcome == SpringRead::Outcome::Read, qPrintable(spring.described()));
+    QMap<QString, SpringSetting> settings;
+    for (const SpringSetting& setting : spring.documents.value(0))
+        settings.insert(setting.key, setting);
     QString error;
     const std::optional<SettingEntries> ours = yamlEntries(text, &error);
     QVERIFY2(ours, qPrintable(error));
     QCOMPARE(ours->size(), scalars.size());
     for (const SettingEntry& entry : *ours) {
-        const JavaSetting setting = java.settings.value(entry.key);
-        const QString value = setting.value;
+        const SpringSetting setting = settings.value(entry.key);
         const bool javaText = setting.type == QLatin1String("String");
         const QString scalar = scalars[entry.key.mid(1).toInt()];
         QVERIFY2(entry.isText == javaText,
-                 qPrintable(scalar + (javaText ? QStringLiteral(" is text in Java")
-                                               : QStringLiteral(" is not text in Java"))));
+                 qPrintable(scalar + (javaText ? QStringLiteral(" is text in Spring Boot")
+                                               : QStringLiteral(" is a ") + setting.type +
+                                                     QStringLiteral(" in Spring Boot"))));
         if (entry.isText)
-            QCOMPARE(entry.value, value);
+            QCOMPARE(entry.value, setting.value);
     }
 }
 
@@ -908,25 +914,17 @@ void TestConfigCheck::yamlFlattenedAsSnakeYamlReadsIt_data()
     QTest::newRow("keys with dots and brackets") << QStringLiteral("a.b: 1\n\"[c.d]\": x\n");
 }
 
-// The settings come out as SnakeYAML reads them: the same names, the same text.
+// The settings come out as Spring Boot reads them: the same names, the same text.
 void TestConfigCheck::yamlFlattenedAsSnakeYamlReadsIt()
 {
     QFETCH(QString, text);
-    const JavaConfigRead java = readConfigWithJava("yaml", text.toUtf8());
-    QVERIFY2(java.read, qPrintable(java.complaint));
+    const SpringRead spring = readWithSpring(SpringBoot::Boot2, {text.toUtf8()}).value(0);
+    QVERIFY2(spring.outcome == SpringRead::Outcome::Read, qPrintable(spring.described()));
     QString error;
     const std::optional<SettingEntries> ours = yamlEntries(text, &error);
     QVERIFY2(ours, qPrintable(error));
-    QMap<QString, std::pair<QString, bool>> read;
-    for (const SettingEntry& entry : *ours)
-        read.insert(entry.key, {entry.isText ? entry.value : QString(), entry.isText});
-    // Only a string's text is compared: Java writes other values in its own way (1000.0).
-    QMap<QString, std::pair<QString, bool>> expected;
-    for (auto it = java.settings.cbegin(); it != java.settings.cend(); ++it) {
-        const bool isText = it->type == QLatin1String("String");
-        expected.insert(it.key(), {isText ? it->value : QString(), isText});
-    }
-    QCOMPARE(read, expected);
+    const YamlDifference difference = compareWithSpring(ours, error, spring);
+    QVERIFY2(difference.kind == YamlDifference::Kind::None, qPrintable(difference.detail));
 }
 
 void TestConfigCheck::yamlDuplicateKeysRefusedAsSpringBootRefusesThem_data()
@@ -960,11 +958,12 @@ void TestConfigCheck::yamlDuplicateKeysRefusedAsSpringBootRefusesThem()
 {
     QFETCH(QString, text);
     QFETCH(QString, key);
-    const JavaConfigRead java = readConfigWithJava("yaml", text.toUtf8());
-    QCOMPARE(!java.read, !key.isEmpty());
-    if (!java.read)
-        QVERIFY2(java.complaint.contains(QLatin1String("found duplicate key")),
-                 qPrintable(java.complaint));
+    const SpringRead spring = readWithSpring(SpringBoot::Boot2, {text.toUtf8()}).value(0);
+    QVERIFY2(spring.outcome != SpringRead::Outcome::NoAnswer, qPrintable(spring.described()));
+    QCOMPARE(spring.outcome == SpringRead::Outcome::Refused, !key.isEmpty());
+    if (!key.isEmpty())
+        QVERIFY2(spring.refusal.contains(QLatin1String("found duplicate key")),
+                 qPrintable(spring.refusal));
 
     const ConfigFindings findings = checkConfiguration(text, ConfigFormat::Yaml);
     if (key.isEmpty()) {
@@ -977,6 +976,51 @@ void TestConfigCheck::yamlDuplicateKeysRefusedAsSpringBootRefusesThem()
              qPrintable(findings.reason));
     const QStringList lines = findingLines(findings, QString());
     QCOMPARE(lines.filter(QStringLiteral("重复")).size(), 1);
+}
+
+void TestConfigCheck::yamlSpringBoot3DifferencesAreSpringBoot3s_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("differences");
+    QTest::newRow("empty map") << QStringLiteral("a: {}\nb: 1\n") << 1;
+    QTest::newRow("empty list") << QStringLiteral("a: []\nb: 1\n") << 1;
+    QTest::newRow("empty map and list in a list") << QStringLiteral("a: [{}, [], x]\n") << 2;
+    QTest::newRow("empty root map") << QStringLiteral("{}\n") << 1;
+    QTest::newRow("empty root list") << QStringLiteral("[]\n") << 1;
+    QTest::newRow("empty map over an earlier value") << QStringLiteral("a.b: x\na: {b: {}}\n") << 1;
+    QTest::newRow("empty list over an empty map") << QStringLiteral("a.b: {}\na: {b: []}\n") << 1;
+    QTest::newRow("value over an empty map") << QStringLiteral("a.b: {}\na: {b: x}\n") << 0;
+    // The first use of the map builds it from its merge; the second takes it empty, whole.
+    QTest::newRow("map emptied by its merge, used again")
+        << QStringLiteral("e: &e {}\nl: [&m {<<: *e}, *m]\n") << 2;
+    QTest::newRow("several documents") << QStringLiteral("a: []\n---\na: {}\n---\nb: {}\n") << 3;
+    QTest::newRow("nothing empty") << QStringLiteral("a: [x]\nb: {c: 1}\n") << 0;
+}
+
+// The reader follows Spring Boot 2.7; what it says of Spring Boot 3 for each setting it reads
+// is Spring Boot 3's own reading.
+void TestConfigCheck::yamlSpringBoot3DifferencesAreSpringBoot3s()
+{
+    QFETCH(QString, text);
+    QFETCH(int, differences);
+    const QList<SpringRead> boot2 = readWithSpring(SpringBoot::Boot2, {text.toUtf8()});
+    const QList<SpringRead> boot3 = readWithSpring(SpringBoot::Boot3, {text.toUtf8()});
+    QString error;
+    YamlBootDifferences found;
+    std::optional<SettingEntries> ours = yamlEntries(text, &error, nullptr, &found);
+    QVERIFY2(ours, qPrintable(error));
+    const YamlDifference againstBoot2 = compareWithSpring(ours, error, boot2.value(0));
+    QVERIFY2(againstBoot2.kind == YamlDifference::Kind::None, qPrintable(againstBoot2.detail));
+    QCOMPARE(found.size(), differences);
+    for (auto it = found.crbegin(); it != found.crend(); ++it) {
+        QVERIFY(!it->note.isEmpty());
+        if (it->boot3)
+            (*ours)[it->entry] = *it->boot3;
+        else
+            ours->removeAt(it->entry);
+    }
+    const YamlDifference againstBoot3 = compareWithSpring(ours, error, boot3.value(0));
+    QVERIFY2(againstBoot3.kind == YamlDifference::Kind::None, qPrintable(againstBoot3.detail));
 }
 
 void TestConfigCheck::readingIsBounded_data()
