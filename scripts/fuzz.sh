@@ -8,7 +8,8 @@
 # which later runs start from. A crash, a sanitizer report, an input that runs past 10 s
 # and one that takes more than 2 GB count as failures: the input is left in
 # build-fuzz/artifacts/<target>/, to be kept under tests/fixtures/fuzz-regressions/<target>/,
-# so the ordinary suite replays it.
+# so the ordinary suite replays it. Then the YAML reader is compared with Spring Boot over
+# generated texts (scripts/yaml-differential.sh): any difference fails the run too.
 #   scripts/fuzz.sh [seconds]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -52,6 +53,18 @@ for target in check-text check-deep key-text; do
     -artifact_prefix="$artifacts/" "$corpus" "${seeds[@]}"; then
     echo "fuzz: $target failed; the input is in $artifacts/ (keep it under" \
       "tests/fixtures/fuzz-regressions/$target/ with the fix)" >&2
+    status=1
+  fi
+done
+
+# The YAML reader against Spring Boot itself, over generated texts (two fixed seeds, so that a
+# difference found is found again): needs the test build's Java reference, so the test set-up
+# first.
+bash scripts/setup-debian.sh --test
+for seed in 1 2; do
+  if ! bash scripts/yaml-differential.sh 3000 "$seed"; then
+    echo "fuzz: the YAML reader reads texts of seed $seed otherwise than Spring Boot 2.7;" \
+      "they are in build/yaml-differential/" >&2
     status=1
   fi
 done
