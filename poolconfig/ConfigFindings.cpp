@@ -113,6 +113,7 @@ ConfigFindings checkConfiguration(const QString& text, ConfigFormat format,
     if (settings->decryptSwitch)
         findings.decryptSwitch = settings->decryptSwitch->value;
     findings.unboundConnectionKey = settings->unboundConnectionKey.value_or(QString());
+    findings.boot3Differences = settings->boot3Differences;
 
     std::optional<PoolDecryption> decryption;
     const bool ownKey = hasKey(*settings);
@@ -205,6 +206,20 @@ QString schemeNote()
                           "就能解出密码。请像保护密码本身一样保护这个文件。");
 }
 
+QStringList boot3DifferenceLines(const QStringList& differences)
+{
+    // A few are enough to tell the user; a text full of empty maps would bury the verdict.
+    constexpr qsizetype Shown = 3;
+    QStringList lines;
+    for (const QString& difference : differences.mid(0, Shown))
+        lines.append(QStringLiteral("Spring Boot 2.7 与 3 读法不同（本页按 2.7 检查）：") +
+                     difference);
+    if (differences.size() > Shown)
+        lines.append(QStringLiteral("另有 %1 处 Spring Boot 2.7 与 3 读法不同")
+                         .arg(differences.size() - Shown));
+    return lines;
+}
+
 QStringList findingLines(const ConfigFindings& findings, const QString& expectedPassword)
 {
     QStringList lines;
@@ -222,6 +237,7 @@ QStringList findingLines(const ConfigFindings& findings, const QString& expected
         lines.append(trapText(trap, findings));
     if (!isAscii(findings.decrypted))
         lines.append(nonAsciiPasswordAdvice());
+    lines.append(boot3DifferenceLines(findings.boot3Differences));
     lines.append(schemeNote());
     return lines;
 }

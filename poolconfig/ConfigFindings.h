@@ -39,6 +39,8 @@ struct ConfigFindings
     // connection-properties, with ConnectionPropertiesAsMap.
     std::optional<QString> decryptSwitch;
     QString unboundConnectionKey;
+    // YAML settings Spring Boot 3 reads otherwise than 2.7 (the check reads as 2.7 does).
+    QStringList boot3Differences;
 };
 
 // Reads the configuration, finds the password, key, decrypt switch and filter the pool would
@@ -60,3 +62,5 @@ QString verdictText(ConfigVerdict verdict);
 // A trap's line, quoting what the findings hold of the configuration.
 QString trapText(ConfigTrap trap, const ConfigFindings& findings);
 QString schemeNote();
+// The lines for settings Spring Boot 3 reads otherwise than 2.7: the first few, then a count.
+QStringList boot3DifferenceLines(const QStringList& differences);

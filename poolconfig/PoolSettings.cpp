@@ -204,7 +204,7 @@ Names names(bool starter)
 }
 
 std::optional<SettingEntries> entriesOf(const QString& text, ConfigFormat format, QString* error,
-                                        const CheckStop* stop)
+                                        const CheckStop* stop, YamlBootDifferences* differences)
 {
     switch (format) {
     case ConfigFormat::Properties: {
@@ -228,7 +228,7 @@ std::optional<SettingEntries> entriesOf(const QString& text, ConfigFormat format
         return entries;
     }
     case ConfigFormat::Yaml:
-        return yamlEntries(text, error, stop);
+        return yamlEntries(text, error, stop, differences);
     case ConfigFormat::SpringXml:
     case ConfigFormat::TomcatXml:
         return xmlDataSourceEntries(text, format, error, stop);
@@ -241,7 +241,9 @@ std::optional<SettingEntries> entriesOf(const QString& text, ConfigFormat format
 std::optional<PoolSettings> readPoolSettings(const QString& text, ConfigFormat format,
                                              QString* error, const CheckStop* stop)
 {
-    const std::optional<SettingEntries> entries = entriesOf(text, format, error, stop);
+    YamlBootDifferences differences;
+    const std::optional<SettingEntries> entries =
+        entriesOf(text, format, error, stop, &differences);
     if (!entries)
         return std::nullopt;
 
@@ -331,5 +333,10 @@ std::optional<PoolSettings> readPoolSettings(const QString& text, ConfigFormat f
     }
     settings.configFileNamed = lastProperty(connection, QStringLiteral("config.file"));
     settings.unboundConnectionKey = unboundKey;
+    for (const YamlBootDifference& difference : differences) {
+        if (difference.entry >= 0 && difference.entry < entries->size())
+            settings.boot3Differences.append((*entries)[difference.entry].key +
+                                             QStringLiteral("：") + difference.note);
+    }
     return settings;
 }

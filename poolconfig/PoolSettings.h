@@ -4,6 +4,8 @@
 #include "ConfigFormat.h"
 #include "SettingEntry.h"
 
+#include <QStringList>
+
 #include <optional>
 
 // What the pool takes from a configuration for its config filter, found the way the pool and
@@ -21,6 +23,9 @@ struct PoolSettings
     std::optional<SettingEntry> key; // config.decrypt.key among them
     bool keyFileNamed = false;       // config.decrypt.keyFile or .x509File appears somewhere
     bool configFileNamed = false;    // config.file: the filter reads more settings from a file
+    // YAML: settings Spring Boot 3 reads otherwise than 2.7, which the reading follows, each as
+    // "name: what 3 does".
+    QStringList boot3Differences;
     // A setting under the starter's connection-properties, as in a map: Spring Boot binds that
     // name only as one text, so the pool never sees it (the first such key, in full).
     std::optional<QString> unboundConnectionKey;

@@ -444,6 +444,8 @@ class TestConfigCheck : public QObject
     Q_OBJECT
 
 private slots:
+    void boot3DifferencesAreListed_data();
+    void boot3DifferencesAreListed();
     void propertiesReadAsJavaReadsThem_data();
     void propertiesReadAsJavaReadsThem();
     void writtenConfigurationReadsBackExactly_data();
@@ -1466,6 +1468,46 @@ void TestConfigCheck::starterFilterSwitchReadAsTheStarterReadsIt()
     QCOMPARE(settings->filterOn, boot2.filter);
     const ConfigFindings findings = checkConfiguration(text, ConfigFormat::Yaml);
     QCOMPARE(findings.verdict == ConfigVerdict::Decrypts, boot2.decrypts());
+}
+
+void TestConfigCheck::boot3DifferencesAreListed_data()
+{
+    QTest::addColumn<QString>("yaml");
+    QTest::addColumn<QStringList>("expected"); // the difference lines, in order
+
+    const QString head = QStringLiteral("Spring Boot 2.7 与 3 读法不同（本页按 2.7 检查）：");
+    const QString druid = QStringLiteral("spring:\n  datasource:\n    druid:\n"
+                                         "      password: abc\n");
+    QTest::newRow("none") << druid << QStringList();
+    QTest::newRow("an empty list")
+        << druid + QStringLiteral("      filters: []\n")
+        << QStringList{head + QStringLiteral("spring.datasource.druid.filters：Spring Boot 3 "
+                                             "把空列表 [] 读作空文本 \"\"")};
+    QTest::newRow("five empty maps: three named, the rest counted")
+        << druid + QStringLiteral("      a: {}\n      b: {}\n      c: {}\n      d: {}\n"
+                                  "      e: {}\n")
+        << QStringList{head + QStringLiteral("spring.datasource.druid.a：Spring Boot 3 读空的 {} "
+                                             "什么也不给"),
+                       head + QStringLiteral("spring.datasource.druid.b：Spring Boot 3 读空的 {} "
+                                             "什么也不给"),
+                       head + QStringLiteral("spring.datasource.druid.c：Spring Boot 3 读空的 {} "
+                                             "什么也不给"),
+                       QStringLiteral("另有 2 处 Spring Boot 2.7 与 3 读法不同")};
+}
+
+// Where the two Spring Boot lines read a text otherwise, the page says so under the verdict.
+void TestConfigCheck::boot3DifferencesAreListed()
+{
+    QFETCH(QString, yaml);
+    QFETCH(QStringList, expected);
+    const QStringList lines = findingLines(checkConfiguration(yaml, ConfigFormat::Yaml), {});
+    QStringList differences;
+    for (const QString& line : lines) {
+        if (line.contains(u"Spring Boot 2.7 与 3"))
+            differences.append(line);
+    }
+    QCOMPARE(differences, expected);
+    QCOMPARE(lines.last(), schemeNote());
 }
 
 QTEST_MAIN(TestConfigCheck)
