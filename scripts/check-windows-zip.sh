@@ -2,7 +2,9 @@
 # Makes the Windows release zip (scripts/windows-zip.sh) and starts it the way a user would:
 # unpacked into a fresh Wine prefix, with nothing of the build on the search path, on a
 # private X server. The window "Kestrune<version>" must appear with a 474x451 client area.
-# Its picture goes to build-windows/artifacts/windows-window.png.
+# Its picture goes to build-windows/artifacts/windows-window.png. Then a configuration is
+# checked on the check page (build-windows/artifacts/windows-check.png) and the window is
+# closed: the program must end within 2 s of its window going.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -49,7 +51,8 @@ xserver=$!
 read -r -t 20 number <"$scratch/displayfd" || fail "Xvfb did not start"
 export DISPLAY=":$number"
 
-(cd "$folder/bin" && "$wine" 'C:\kestrune-'"$version"'-win64\bin\kestrune.exe' >"$scratch/program.log" 2>&1 &)
+(cd "$folder/bin" && exec "$wine" 'C:\kestrune-'"$version"'-win64\bin\kestrune.exe' >"$scratch/program.log" 2>&1) &
+program=$!
 window=$(timeout 90 xdotool search --sync --onlyvisible --name "^Kestrune${version//./\\.}\$" | head -n 1) ||
   true
 [ -n "$window" ] || fail "no window captioned Kestrune$version: $(cat "$scratch/program.log")"
@@ -59,4 +62,43 @@ mkdir -p build-windows/artifacts
 import -window "$window" build-windows/artifacts/windows-window.png
 [ "$size" = 474x451 ] || fail "the window's client area is $size, not 474x451"
 echo "check-windows-zip: window Kestrune$version shows at $size (build-windows/artifacts/windows-window.png)"
+
+# A check runs on a thread of its own. The check page's tab, then its paste area, in client
+# pixels; the findings list is watched until the check's lines show.
+findings=437x94+17+164
+xdotool mousemove --window "$window" 173 15 click 1
+sleep 1
+xdotool mousemove --window "$window" 195 80 click 1
+import -window "$window" -crop "$findings" "$scratch/findings-before.png"
+xdotool type --delay 20 'spring.datasource.password=abc'
+checked=""
+for _ in $(seq 100); do
+  import -window "$window" -crop "$findings" "$scratch/findings.png"
+  changed=$(compare -metric AE "$scratch/findings-before.png" "$scratch/findings.png" null: 2>&1 || true)
+  changed=${changed%% *} # pixels that differ
+  if [[ $changed =~ ^[0-9]+$ ]] && [ "$changed" -gt 0 ]; then
+    checked=yes
+    break
+  fi
+  sleep 0.2
+done
+sleep 0.5 # let it finish drawing
+import -window "$window" build-windows/artifacts/windows-check.png
+[ -n "$checked" ] || fail "the check page showed no findings (build-windows/artifacts/windows-check.png)"
+
+# Closed, the window goes (after 2 s: with no window manager here, Wine waits that long for one
+# to let it go) and the program ends: no thread of the check keeps it.
+viewable() { xwininfo -id "$window" 2>/dev/null | grep -c IsViewable >/dev/null; }
+xdotool key --window "$window" alt+F4
+for _ in $(seq 200); do
+  viewable || break
+  sleep 0.05
+done
+! viewable || fail "the window stays after Alt+F4"
+gone=$(date +%s%N)
+while kill -0 "$program" 2>/dev/null && [ $(($(date +%s%N) - gone)) -lt 2000000000 ]; do
+  sleep 0.02
+done
+kill -0 "$program" 2>/dev/null && fail "the program runs on 2 s after its window went"
+echo "check-windows-zip: after a check, the program ended $((($(date +%s%N) - gone) / 1000000)) ms after its window went"
 echo "check-windows-zip: all good"
