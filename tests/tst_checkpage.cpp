@@ -78,10 +78,11 @@ QString fixtureText(const QString& name)
 // Check functions the test controls. A text starting "# held-<n>" is held until the test lets
 // it go, its stop noted but not heeded, as a reader slow to reach its next test of the stop;
 // one starting "# loop-<n>" runs until its stop is requested. Either gives up after FailSafe,
-// so that a run nothing ends fails the test instead of hanging it; then it returns the findings
-// of its text as if it had not been stopped, which would show were they delivered. Any other
-// text is checked as the page does. The page may run a function after the test function has
-// returned (its window goes in cleanup), so what the functions use is shared with them.
+// so that a run nothing ends fails the test instead of hanging it. Whatever ends it, it returns
+// the findings of its text as if it had not been stopped, which would show were they delivered.
+// Any other text is checked as the page does. The page may run a function after the test
+// function has returned (its window goes in cleanup), so what the functions use is shared with
+// them.
 class ControlledCheck
 {
 public:
