@@ -98,7 +98,15 @@ public:
         m_text += part;
     }
 
-    void spaces(std::size_t count) { put(std::string(count, ' ')); }
+    // Checked before anything is made: a deep indent past the limit costs nothing.
+    void spaces(std::size_t count)
+    {
+        if (m_full || m_text.size() + count > m_limit) {
+            m_full = true;
+            return;
+        }
+        m_text.append(count, ' ');
+    }
 
     // Drops what was written since `size`: a piece that did not fit. Smaller ones still may.
     void cut(std::size_t size)

@@ -5,7 +5,7 @@
 # (CheckThreadStackSize), as the page does. Seeded from tests/fixtures/check (the deep texts'
 # target from tests/fixtures/fuzz-seeds/check-deep) and the inputs kept under
 # tests/fixtures/fuzz-regressions/<target>/; what it finds is added to build-fuzz/corpus/,
-# which later runs start from. A crash, a sanitizer report, an input that runs past 10 s
+# which later runs start from. A crash, a sanitizer report, an input that runs past 10 s (30 s in check-deep)
 # and one that takes more than 2 GB count as failures: the input is left in
 # build-fuzz/artifacts/<target>/, to be kept under tests/fixtures/fuzz-regressions/<target>/,
 # so the ordinary suite replays it. Then the YAML reader is compared with Spring Boot over
@@ -34,6 +34,16 @@ max_len() {
   esac
 }
 
+# Seconds one input may take. check-deep writes its own texts, up to 1 MiB of deep
+# indentation, and under the sanitizers writing one takes several times what the check of it
+# does (one found: 8 s here, under 1 s in all without them); the others' inputs are the texts.
+timeout_of() {
+  case $1 in
+  check-deep) echo 30 ;;
+  *) echo 10 ;;
+  esac
+}
+
 status=0
 for target in check-text check-deep key-text; do
   corpus=$build/corpus/$target
@@ -48,7 +58,7 @@ for target in check-text check-deep key-text; do
   fi
   echo "fuzz: $target for $seconds s" >&2
   # -timeout and -rss_limit_mb make a slow or greedy input a failure, not a long wait.
-  if ! "$build/fuzz/fuzz_${target//-/_}" -max_total_time="$seconds" -timeout=10 \
+  if ! "$build/fuzz/fuzz_${target//-/_}" -max_total_time="$seconds" -timeout="$(timeout_of $target)" \
     -rss_limit_mb=2048 -max_len="$(max_len $target)" -print_final_stats=1 \
     -artifact_prefix="$artifacts/" "$corpus" "${seeds[@]}"; then
     echo "fuzz: $target failed; the input is in $artifacts/ (keep it under" \
