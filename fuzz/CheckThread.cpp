@@ -1,6 +1,7 @@
 #include "CheckThread.h"
 
 #include "ReadLimits.h"
+#include "ThreadLocalEnds.h"
 
 #include <QThread>
 
@@ -31,6 +32,7 @@ void runOnCheckThread(const std::function<void()>& work)
 {
     bool ran = false;
     [[maybe_unused]] std::uintptr_t depth = 0;
+    readyThreadLocalEnds();
     const std::unique_ptr<QThread> thread(QThread::create([&work, &ran, &depth] {
         ran = true;
 #ifdef KESTRUNE_FUZZ_STACK_DEPTH

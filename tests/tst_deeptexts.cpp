@@ -1,12 +1,10 @@
+#include "CheckThread.h"
 #include "ConfigFindings.h"
 #include "ConfigFormat.h"
 #include "ReadLimits.h"
 
 #include <QFile>
 #include <QTest>
-#include <QThread>
-
-#include <memory>
 
 Q_DECLARE_METATYPE(ConfigFormat)
 
@@ -75,11 +73,7 @@ QString mergeChainDown(int n)
 ConfigFindings checkOnCheckThread(const QString& text, ConfigFormat format)
 {
     ConfigFindings findings;
-    std::unique_ptr<QThread> thread(
-        QThread::create([&] { findings = checkConfiguration(text, format); }));
-    thread->setStackSize(CheckThreadStackSize);
-    thread->start();
-    thread->wait();
+    runOnCheckThread([&] { findings = checkConfiguration(text, format); });
     return findings;
 }
 

@@ -1,38 +1,11 @@
 #include "BackgroundRun.h"
 
 #include "ReadLimits.h"
+#include "ThreadLocalEnds.h"
 
 #include <QThread>
 
 #include <algorithm>
-
-#if defined(__MINGW32__) && defined(__GLIBCXX__)
-// libstdc++'s, which Qt calls: the MinGW runtime has a function of the same name, which a
-// program may otherwise be linked with.
-extern "C" __declspec(dllimport) int __cxa_thread_atexit(void (*destructor)(void*), void* object,
-                                                         void* module) noexcept;
-
-namespace {
-
-// MinGW's GCC keeps thread_local variables in emulated TLS. A thread's emulated TLS and its
-// thread_local destructors are two pthread keys, handled at the thread's end in the order the
-// keys were made; made the usual way round (the TLS key first), the destructors run on memory
-// already freed. Qt 6.4 keeps its regular expressions' JIT stack in a thread_local with a
-// destructor, so a check thread faults as it ends. Wine carries on past the fault with a lock
-// of winpthreads still held, and the program then hangs at its exit, waiting for that lock.
-// Asking for a thread_local destructor before the program's first thread_local, here before
-// every other initializer, makes the destructors' key the first.
-struct ThreadLocalDestructorsFirst
-{
-    ThreadLocalDestructorsFirst()
-    {
-        __cxa_thread_atexit([](void*) {}, nullptr, nullptr);
-    }
-};
-__attribute__((init_priority(101))) ThreadLocalDestructorsFirst threadLocalDestructorsFirst;
-
-} // namespace
-#endif
 
 struct BackgroundRun::Run
 {
@@ -88,6 +61,7 @@ void BackgroundRun::launchWaiting()
 {
     if (!m_waiting || m_runs.size() >= ThreadLimit)
         return;
+    readyThreadLocalEnds();
     auto run = std::make_unique<Run>();
     run->thread.reset(QThread::create([work = std::move(m_waiting), shared = run->shared] {
         try {
