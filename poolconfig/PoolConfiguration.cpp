@@ -1,38 +1,16 @@
 #include "PoolConfiguration.h"
 
+#include "CodePoints.h"
 #include "ConnectionProperties.h"
 #include "JavaProperties.h"
+#include "KeyApartText.h"
+#include "KeyPlace.h"
 #include "NonAsciiPasswordAdvice.h"
+#include "XmlEscape.h"
 
 #include <optional>
 
 namespace {
-
-QString hexDigits(char32_t value, int width)
-{
-    return QString::number(value, 16).toUpper().rightJustified(width, QLatin1Char('0'));
-}
-
-// Visits the text's code points; a surrogate without its partner is visited as it is.
-template <typename Visit> void forEachCodePoint(const QString& text, Visit visit)
-{
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        char32_t point = text[i].unicode();
-        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
-            point = QChar::surrogateToUcs4(text[i], text[i + 1]);
-            ++i;
-        }
-        visit(point);
-    }
-}
-
-// What the config filter reads from the pool's connection properties; nothing for a key with
-// ';', which the pool would split.
-std::optional<QString> connectionProperties(const QString& publicKey)
-{
-    return joinConnectionProperties({{QStringLiteral("config.decrypt"), QStringLiteral("true")},
-                                     {QStringLiteral("config.decrypt.key"), publicKey}});
-}
 
 // A double-quoted YAML scalar: the one style that holds any text, where nothing is taken for
 // a number, a boolean, a comment or structure. Non-ASCII as escapes, as for properties.
@@ -69,80 +47,47 @@ QString yamlQuoted(const QString& value)
     return quoted + QLatin1Char('"');
 }
 
-// XML 1.0 allows these characters and no others, not even as references.
-bool isXmlCharacter(char32_t point)
-{
-    return point == 0x9 || point == 0xa || point == 0xd || (point >= 0x20 && point <= 0xd7ff) ||
-           (point >= 0xe000 && point <= 0xfffd) || (point >= 0x10000 && point <= 0x10ffff);
-}
+// The writers below leave the password out when there is none: the separate file has it.
+using Password = std::optional<QString>;
 
-// The inside of a double-quoted XML attribute. Tabs and line breaks go as references, since a
-// parser turns them into spaces otherwise; non-ASCII too, as for properties.
-std::optional<QString> xmlAttribute(const QString& value)
+QString springBootProperties(const QString& connection, const Password& password)
 {
-    QString escaped;
-    bool writable = true;
-    forEachCodePoint(value, [&escaped, &writable](char32_t point) {
-        switch (point) {
-        case U'&':
-            escaped += QLatin1String("&amp;");
-            return;
-        case U'<':
-            escaped += QLatin1String("&lt;");
-            return;
-        case U'>':
-            escaped += QLatin1String("&gt;");
-            return;
-        case U'"':
-            escaped += QLatin1String("&quot;");
-            return;
-        case U'\'':
-            escaped += QLatin1String("&apos;");
-            return;
-        }
-        if (!isXmlCharacter(point))
-            writable = false;
-        else if (point < 0x20 || point > 0x7e)
-            escaped += QLatin1String("&#x") + hexDigits(point, 1) + QLatin1Char(';');
-        else
-            escaped += QChar(char16_t(point));
-    });
-    if (!writable)
-        return std::nullopt;
-    return escaped;
-}
-
-QString springBootProperties(const QString& connection, const QString& password)
-{
-    return QLatin1String("spring.datasource.druid.password=") + javaPropertiesValue(password) +
-           QLatin1String("\nspring.datasource.druid.filter.config.enabled=true\n"
+    const QString passwordLine = password ? QLatin1String("spring.datasource.druid.password=") +
+                                                javaPropertiesValue(*password) + QLatin1Char('\n')
+                                          : QString();
+    return passwordLine +
+           QLatin1String("spring.datasource.druid.filter.config.enabled=true\n"
                          "spring.datasource.druid.connection-properties=") +
            javaPropertiesValue(connection) + QLatin1Char('\n');
 }
 
-QString springBootYaml(const QString& connection, const QString& password)
+QString springBootYaml(const QString& connection, const Password& password)
 {
+    const QString passwordLine =
+        password ? QLatin1String("      password: ") + yamlQuoted(*password) + QLatin1Char('\n')
+                 : QString();
     return QLatin1String("spring:\n"
                          "  datasource:\n"
-                         "    druid:\n"
-                         "      password: ") +
-           yamlQuoted(password) +
-           QLatin1String("\n"
-                         "      filter:\n"
+                         "    druid:\n") +
+           passwordLine +
+           QLatin1String("      filter:\n"
                          "        config:\n"
                          "          enabled: true\n"
                          "      connection-properties: ") +
            yamlQuoted(connection) + QLatin1Char('\n');
 }
 
-QString druidProperties(const QString& connection, const QString& password)
+QString druidProperties(const QString& connection, const Password& password)
 {
     return QLatin1String("filters=config\nconnectionProperties=") +
-           javaPropertiesValue(connection) + QLatin1String("\npassword=") +
-           javaPropertiesValue(password) + QLatin1Char('\n');
+           javaPropertiesValue(connection) + QLatin1Char('\n') +
+           (password
+                ? QLatin1String("password=") + javaPropertiesValue(*password) + QLatin1Char('\n')
+                : QString());
 }
 
-QString springXmlBean(const QString& connection, const QString& password)
+// Values already escaped for XML.
+QString springXmlBean(const QString& connection, const Password& password)
 {
     return QLatin1String(R"(<bean id="dataSource" class="com.alibaba.druid.pool.DruidDataSource")"
                          R"( init-method="init" destroy-method="close">)"
@@ -150,17 +95,14 @@ QString springXmlBean(const QString& connection, const QString& password)
                          R"(    <property name="filters" value="config"/>)"
                          "\n"
                          R"(    <property name="connectionProperties" value=")") +
-           connection +
-           QLatin1String(R"("/>)"
-                         "\n"
-                         R"(    <property name="password" value=")") +
-           password +
-           QLatin1String(R"("/>)"
-                         "\n"
-                         "</bean>\n");
+           connection + QLatin1String("\"/>\n") +
+           (password ? QLatin1String(R"(    <property name="password" value=")") + *password +
+                           QLatin1String("\"/>\n")
+                     : QString()) +
+           QLatin1String("</bean>\n");
 }
 
-QString tomcatJndiResource(const QString& connection, const QString& password)
+QString tomcatJndiResource(const QString& connection, const Password& password)
 {
     return QLatin1String(
                R"(<Resource name="jdbc/druid" auth="Container" type="javax.sql.DataSource")"
@@ -170,18 +112,40 @@ QString tomcatJndiResource(const QString& connection, const QString& password)
                R"(          filters="config")"
                "\n"
                R"(          connectionProperties=")") +
-           connection +
-           QLatin1String(R"(")"
-                         "\n"
-                         R"(          password=")") +
-           password + QLatin1String("\"/>\n");
+           connection + QLatin1Char('"') +
+           (password ? QLatin1String("\n          password=\"") + *password + QLatin1Char('"')
+                     : QString()) +
+           QLatin1String("/>\n");
+}
+
+// Where the key is when it is not in the snippet; nothing when it is.
+QString keyPlaceComment(KeyPlace place)
+{
+    switch (place) {
+    case KeyPlace::ConfigFile:
+        break;
+    case KeyPlace::EnvironmentVariable:
+        return QStringLiteral("The public key is not here: Spring Boot fills ${%1} from the "
+                              "environment variable of that name")
+            .arg(QLatin1String(PublicKeyVariable));
+    case KeyPlace::JvmOption:
+        return QStringLiteral("The public key is not here: the pool takes it from the JVM option "
+                              "-Ddruid.config.decrypt.key");
+    case KeyPlace::SeparateFile:
+        return QStringLiteral("The password and the public key are not here: the pool reads them "
+                              "from the file config.file names");
+    }
+    return {};
 }
 
 // What the snippet leaves to the user, in the file's own comment syntax. ASCII like the rest,
 // so it reads the same in any file encoding.
-QString snippetComment(PoolTarget target)
+QString snippetComment(PoolTarget target, KeyPlace place)
 {
     const QString encoding = nonAsciiPasswordComment();
+    const QString key = keyPlaceComment(place);
+    const QString hashKey =
+        key.isEmpty() ? QString() : QLatin1String("# ") + key + QLatin1String(".\n");
     switch (target) {
     case PoolTarget::SpringBootProperties:
     case PoolTarget::SpringBootYaml:
@@ -189,12 +153,12 @@ QString snippetComment(PoolTarget target)
                               "spring.datasource.druid: this snippet has none of them.\n"
                               "# filter.config.enabled adds the config filter; filters you list "
                               "(filters: stat,wall) stay as they are.\n# ") +
-               encoding + QLatin1String(".\n");
+               encoding + QLatin1String(".\n") + hashKey;
     case PoolTarget::DruidProperties:
         return QStringLiteral("# Add url, username and driverClassName: this snippet has none of "
                               "them.\n# Filters you already have go in the same list: "
                               "filters=stat,wall,config\n# ") +
-               encoding + QLatin1String(".\n");
+               encoding + QLatin1String(".\n") + hashKey;
     case PoolTarget::SpringXmlBean:
     case PoolTarget::TomcatJndiResource:
         break;
@@ -209,7 +173,9 @@ QString snippetComment(PoolTarget target)
     return QStringLiteral("<!-- ") + where +
            QStringLiteral(": this snippet has none of them.\n     Filters you already have go in "
                           "the same list: ") +
-           merge + QStringLiteral("\n     ") + encoding + QStringLiteral(". -->\n");
+           merge + QStringLiteral("\n     ") + encoding +
+           (key.isEmpty() ? QString() : QStringLiteral(".\n     ") + key) +
+           QStringLiteral(". -->\n");
 }
 
 } // namespace
@@ -240,28 +206,76 @@ QString poolTargetName(PoolTarget target)
 QString poolConfiguration(PoolTarget target, const QString& publicKey,
                           const QString& encryptedPassword)
 {
-    const std::optional<QString> connection = connectionProperties(publicKey);
-    if (!connection)
-        return {};
+    return poolConfiguration(target, KeyPlace::ConfigFile, publicKey, encryptedPassword, {})
+        .configuration;
+}
 
-    const QString comment = snippetComment(target);
-    switch (target) {
-    case PoolTarget::SpringBootProperties:
-        return comment + springBootProperties(*connection, encryptedPassword);
-    case PoolTarget::SpringBootYaml:
-        return comment + springBootYaml(*connection, encryptedPassword);
-    case PoolTarget::DruidProperties:
-        return comment + druidProperties(*connection, encryptedPassword);
-    case PoolTarget::SpringXmlBean:
-    case PoolTarget::TomcatJndiResource:
-        break;
+PoolConfigurationTexts poolConfiguration(PoolTarget target, KeyPlace place,
+                                         const QString& publicKey, const QString& encryptedPassword,
+                                         const QString& separateFile)
+{
+    PoolConfigurationTexts texts;
+    const KeyApartText apart = keyApartText(place, publicKey, encryptedPassword, separateFile);
+    if (!apart.problem.isEmpty()) {
+        texts.problem = apart.problem;
+        return texts;
     }
 
-    const std::optional<QString> xmlConnection = xmlAttribute(*connection);
-    const std::optional<QString> xmlPassword = xmlAttribute(encryptedPassword);
-    if (!xmlConnection || !xmlPassword)
-        return {};
-    return comment + (target == PoolTarget::SpringXmlBean
-                          ? springXmlBean(*xmlConnection, *xmlPassword)
-                          : tomcatJndiResource(*xmlConnection, *xmlPassword));
+    // What the config filter reads from the connection properties.
+    QList<std::pair<QString, QString>> connectionEntries;
+    Password password = encryptedPassword;
+    const QString decrypt = QStringLiteral("config.decrypt");
+    const QString key = QStringLiteral("config.decrypt.key");
+    switch (place) {
+    case KeyPlace::ConfigFile:
+        connectionEntries = {{decrypt, QStringLiteral("true")}, {key, publicKey}};
+        break;
+    case KeyPlace::EnvironmentVariable:
+        connectionEntries = {{decrypt, QStringLiteral("true")},
+                             {key, QStringLiteral("${%1}").arg(QLatin1String(PublicKeyVariable))}};
+        break;
+    case KeyPlace::JvmOption:
+        connectionEntries = {{decrypt, QStringLiteral("true")}};
+        break;
+    case KeyPlace::SeparateFile:
+        connectionEntries = {
+            {QStringLiteral("config.file"), *configFileValue(separateFile, &texts.problem)}};
+        password.reset();
+        break;
+    }
+    // Nothing for a key with ';', which the pool would split.
+    const std::optional<QString> connection = joinConnectionProperties(connectionEntries);
+    if (!connection) {
+        texts.problem = QStringLiteral("这组值无法写成此格式的配置。");
+        return texts;
+    }
+
+    const QString comment = snippetComment(target, place);
+    switch (target) {
+    case PoolTarget::SpringBootProperties:
+        texts.configuration = comment + springBootProperties(*connection, password);
+        break;
+    case PoolTarget::SpringBootYaml:
+        texts.configuration = comment + springBootYaml(*connection, password);
+        break;
+    case PoolTarget::DruidProperties:
+        texts.configuration = comment + druidProperties(*connection, password);
+        break;
+    case PoolTarget::SpringXmlBean:
+    case PoolTarget::TomcatJndiResource: {
+        const std::optional<QString> xmlConnection = xmlEscaped(*connection);
+        const Password xmlPassword = password ? xmlEscaped(*password) : Password();
+        if (!xmlConnection || (password && !xmlPassword)) {
+            texts.problem = QStringLiteral("这组值无法写成此格式的配置。");
+            return texts;
+        }
+        texts.configuration = comment + (target == PoolTarget::SpringXmlBean
+                                             ? springXmlBean(*xmlConnection, xmlPassword)
+                                             : tomcatJndiResource(*xmlConnection, xmlPassword));
+        break;
+    }
+    }
+    texts.apart = apart.text;
+    texts.apartWhere = apart.where;
+    return texts;
 }

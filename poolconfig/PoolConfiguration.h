@@ -31,3 +31,20 @@ QString poolTargetName(PoolTarget target);
 // in XML, a character XML 1.0 does not allow at all.
 QString poolConfiguration(PoolTarget target, const QString& publicKey,
                           const QString& encryptedPassword);
+
+enum class KeyPlace;
+
+// The configuration with the public key kept where the user chose (KeyPlace.h), and what goes
+// elsewhere then: the snippet holds no key but what points the pool to it (a ${...}
+// placeholder, nothing for a JVM option, config.file with the separate file's path on the
+// server, which then holds the password too); its comment says where the key is.
+struct PoolConfigurationTexts
+{
+    QString configuration; // empty when it cannot be written; problem says why
+    QString apart;         // the key's own text (KeyApartText.h); empty for ConfigFile
+    QString apartWhere;    // where that text goes
+    QString problem;
+};
+PoolConfigurationTexts poolConfiguration(PoolTarget target, KeyPlace place,
+                                         const QString& publicKey, const QString& encryptedPassword,
+                                         const QString& separateFile);
