@@ -144,8 +144,7 @@ KeyApartText keyApartText(KeyPlace place, const QString& publicKey,
     if (const std::optional<QString> text =
             separateFileText(separateFile, publicKey, encryptedPassword)) {
         apart.text = *text;
-        apart.where =
-            QStringLiteral("保存为服务器上的 %1，只让运行应用的账户可读").arg(separateFile);
+        apart.where = QStringLiteral("存为服务器上的这个文件，只让运行应用的账户可读");
     } else {
         apart.problem = QStringLiteral("这组值无法写成 XML 属性文件。");
     }

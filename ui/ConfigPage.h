@@ -3,11 +3,15 @@
 #include "LazyPage.h"
 
 class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 
 // The page with the pool's configuration for the current set of values, ready to paste: pick
-// the target file format, read or copy the text. Until a set is shown it holds a hint.
+// the target file format and where the public key goes, read or copy the text, and, with the
+// key kept apart, the text that goes there. Until a set is shown it holds a hint.
 // Its controls are made when it is first shown: most starts never open it, and they would
 // cost every start memory and time.
 class ConfigPage : public LazyPage
@@ -27,19 +31,27 @@ public:
     QList<QWidget*> tabStops();
 
 signals:
-    // The copy button was pressed: the whole text, now selected.
+    // A copy button was pressed: the whole text, now selected.
     void copyRequested(const QString& text);
     // The controls have just been made: the window links them into its tab order.
     void controlsCreated();
 
 private:
     void createControls() override;
+    void offerKeyPlaces();
     void showConfiguration();
-    void copy();
+    void placeControls();
 
+    QGroupBox* m_group = nullptr;
     QComboBox* m_target = nullptr;
+    QComboBox* m_keyPlace = nullptr;
     QPlainTextEdit* m_text = nullptr;
     QPushButton* m_copy = nullptr;
+    QLineEdit* m_separateFile = nullptr;
+    QLabel* m_apartWhere = nullptr;
+    QPlainTextEdit* m_apart = nullptr;
+    QPushButton* m_copyApart = nullptr;
+    QLabel* m_note = nullptr;
     bool m_hasValues = false;
     QString m_publicKey;
     QString m_encryptedPassword;

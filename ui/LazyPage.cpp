@@ -1,5 +1,6 @@
 #include "LazyPage.h"
 
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 LazyPage::LazyPage(QWidget* parent) : QWidget(parent)
@@ -14,6 +15,22 @@ void LazyPage::ensureControls()
         return;
     m_made = true;
     createControls();
+}
+
+void LazyPage::setScrolledContent(QWidget* content)
+{
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(objectName() + QStringLiteral("Scroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // The page's own background shows through, as without the scroll area.
+    scroll->viewport()->setAutoFillBackground(false);
+    content->setAutoFillBackground(false);
+    // Its controls take the focus, not the area; Tab to one out of sight scrolls to it.
+    scroll->setFocusPolicy(Qt::NoFocus);
+    scroll->setWidget(content);
+    layout()->addWidget(scroll);
 }
 
 void LazyPage::showEvent(QShowEvent* event)

@@ -13,6 +13,10 @@ public:
 protected:
     // Makes the controls, once.
     void ensureControls();
+    // Shows the page's content, laid out at fixed places, in a frameless scroll area: it fills
+    // the page and scrolls where it needs more room than the page has (its minimum size), as
+    // on a small screen or with large fonts.
+    void setScrolledContent(QWidget* content);
     void showEvent(QShowEvent* event) override;
 
 private:
