@@ -1,5 +1,12 @@
 #include "ConfigPage.h"
+#include "KeyPlace.h"
 #include "PoolConfiguration.h"
+
+#include <QAccessible>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStandardItemModel>
 
 #include <QComboBox>
 #include <QFontInfo>
@@ -10,6 +17,9 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocumentFragment>
+
+Q_DECLARE_METATYPE(PoolTarget)
+Q_DECLARE_METATYPE(KeyPlace)
 
 // The configuration page on its own: the hint, the text for each target and set, the copy.
 class TestConfigPage : public QObject
@@ -27,6 +37,12 @@ private slots:
     void unwritableSetShowsNoText();
     void copySelectsAndHandsOverTheWholeText();
     void keyboardSelectsText();
+    void keyPlaceChoosesBothTexts_data();
+    void keyPlaceChoosesBothTexts();
+    void environmentOnlyForSpringBoot();
+    void separateFilePathFollowsTyping();
+    void copyApartHandsOverItsText();
+    void controlsAreNamedForScreenReaders();
 
 private:
     std::unique_ptr<ConfigPage> m_page;
@@ -149,6 +165,151 @@ void TestConfigPage::keyboardSelectsText()
     m_page->showValues(QStringLiteral("PUBLIC"), QStringLiteral("PASSWORD"));
     QTest::keyClick(m_text, Qt::Key_End, Qt::ShiftModifier);
     QCOMPARE(m_text->textCursor().selectedText(), m_text->document()->firstBlock().text());
+}
+
+void TestConfigPage::keyPlaceChoosesBothTexts_data()
+{
+    QTest::addColumn<PoolTarget>("target");
+    QTest::addColumn<KeyPlace>("place");
+    for (const PoolTarget target : poolTargets()) {
+        for (const KeyPlace place : keyPlaces(target))
+            QTest::addRow("%s, %s", qPrintable(poolTargetName(target)),
+                          qPrintable(keyPlaceName(place)))
+                << target << place;
+    }
+}
+
+// Each place shows its own texts, and only the controls it needs, none overlapping another,
+// all within the page's width: what does not fit its height scrolls.
+void TestConfigPage::keyPlaceChoosesBothTexts()
+{
+    QFETCH(PoolTarget, target);
+    QFETCH(KeyPlace, place);
+    const QString key = QStringLiteral("MFwwDQYJKoZIhvcNAQEBBQADSwAwSAJBAK+/=");
+    m_page->showValues(key, QStringLiteral("PASSWORD"));
+    auto* keyPlace = m_page->findChild<QComboBox*>(QStringLiteral("ConfigKeyPlace"));
+    auto* apart = m_page->findChild<QPlainTextEdit*>(QStringLiteral("ConfigApart"));
+    auto* copyApart = m_page->findChild<QPushButton*>(QStringLiteral("ConfigCopyApart"));
+    auto* separateFile = m_page->findChild<QLineEdit*>(QStringLiteral("ConfigSeparateFile"));
+    auto* where = m_page->findChild<QLabel*>(QStringLiteral("ConfigApartLabel"));
+    QVERIFY(keyPlace && apart && copyApart && separateFile && where);
+
+    m_target->setCurrentIndex(m_target->findData(static_cast<int>(target)));
+    keyPlace->setCurrentIndex(keyPlace->findData(static_cast<int>(place)));
+    const PoolConfigurationTexts expected =
+        poolConfiguration(target, place, key, QStringLiteral("PASSWORD"),
+                          QString::fromLatin1(DefaultSeparateFilePath));
+    QVERIFY(!expected.configuration.isEmpty());
+    QCOMPARE(m_text->toPlainText(), expected.configuration);
+    QCOMPARE(apart->toPlainText(), expected.apart);
+    const bool kept = place != KeyPlace::ConfigFile;
+    QCOMPARE(apart->isVisible(), kept);
+    QCOMPARE(copyApart->isVisible(), kept);
+    QCOMPARE(copyApart->isEnabled(), kept);
+    QCOMPARE(separateFile->isVisible(), place == KeyPlace::SeparateFile);
+    if (kept)
+        QVERIFY2(where->text().contains(expected.apartWhere), qPrintable(where->text()));
+
+    auto* group = m_page->findChild<QWidget*>(QStringLiteral("ConfigGroupBox"));
+    QList<QWidget*> shown;
+    for (QWidget* child : group->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (child->isVisible())
+            shown.append(child);
+    }
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        QVERIFY2(group->rect().contains(shown[i]->geometry()), qPrintable(shown[i]->objectName()));
+        for (qsizetype j = i + 1; j < shown.size(); ++j)
+            QVERIFY2(
+                !shown[i]->geometry().intersects(shown[j]->geometry()),
+                qPrintable(shown[i]->objectName() + QLatin1Char(' ') + shown[j]->objectName()));
+    }
+    auto* scroll = m_page->findChild<QScrollArea*>();
+    QVERIFY(scroll);
+    QVERIFY(!scroll->horizontalScrollBar()->isVisible());
+}
+
+void TestConfigPage::environmentOnlyForSpringBoot()
+{
+    auto* keyPlace = m_page->findChild<QComboBox*>(QStringLiteral("ConfigKeyPlace"));
+    const int environment = keyPlace->findData(static_cast<int>(KeyPlace::EnvironmentVariable));
+    auto* model = static_cast<QStandardItemModel*>(keyPlace->model());
+    m_target->setCurrentIndex(m_target->findData(static_cast<int>(PoolTarget::SpringBootYaml)));
+    keyPlace->setCurrentIndex(environment);
+    QVERIFY(model->item(environment)->isEnabled());
+
+    // Moved to the JVM option, which still keeps the key out of the file.
+    m_target->setCurrentIndex(m_target->findData(static_cast<int>(PoolTarget::TomcatJndiResource)));
+    QVERIFY(!model->item(environment)->isEnabled());
+    QCOMPARE(keyPlace->currentData().toInt(), static_cast<int>(KeyPlace::JvmOption));
+    // Not to be chosen from the keyboard either.
+    keyPlace->setFocus();
+    QTest::keyClick(keyPlace, Qt::Key_Up);
+    QTest::keyClick(keyPlace, Qt::Key_Up);
+    QCOMPARE(keyPlace->currentData().toInt(), static_cast<int>(KeyPlace::ConfigFile));
+    QTest::keyClick(keyPlace, Qt::Key_Down);
+    QCOMPARE(keyPlace->currentData().toInt(), static_cast<int>(KeyPlace::JvmOption));
+}
+
+void TestConfigPage::separateFilePathFollowsTyping()
+{
+    auto* keyPlace = m_page->findChild<QComboBox*>(QStringLiteral("ConfigKeyPlace"));
+    auto* separateFile = m_page->findChild<QLineEdit*>(QStringLiteral("ConfigSeparateFile"));
+    auto* copyApart = m_page->findChild<QPushButton*>(QStringLiteral("ConfigCopyApart"));
+    m_page->showValues(QStringLiteral("PUBLIC"), QStringLiteral("PASSWORD"));
+    keyPlace->setCurrentIndex(keyPlace->findData(static_cast<int>(KeyPlace::SeparateFile)));
+    QCOMPARE(separateFile->text(), QString::fromLatin1(DefaultSeparateFilePath));
+
+    separateFile->clear();
+    QTest::keyClicks(separateFile, QStringLiteral("conf/druid.properties"));
+    QCOMPARE(m_text->toPlainText(), QString());
+    QVERIFY(m_text->placeholderText().contains(QStringLiteral("绝对路径")));
+    QVERIFY(!m_copy->isEnabled());
+    QVERIFY(!copyApart->isEnabled());
+
+    separateFile->clear();
+    QTest::keyClicks(separateFile, QStringLiteral("/srv/app/druid.properties"));
+    QVERIFY2(m_text->toPlainText().contains(
+                 QStringLiteral("config.file=file\\:///srv/app/druid.properties")) ||
+                 m_text->toPlainText().contains(
+                     QStringLiteral("config.file=file:///srv/app/druid.properties")),
+             qPrintable(m_text->toPlainText()));
+    QVERIFY(m_copy->isEnabled());
+    QVERIFY(copyApart->isEnabled());
+}
+
+void TestConfigPage::copyApartHandsOverItsText()
+{
+    QSignalSpy copied(m_page.get(), &ConfigPage::copyRequested);
+    auto* keyPlace = m_page->findChild<QComboBox*>(QStringLiteral("ConfigKeyPlace"));
+    auto* apart = m_page->findChild<QPlainTextEdit*>(QStringLiteral("ConfigApart"));
+    auto* copyApart = m_page->findChild<QPushButton*>(QStringLiteral("ConfigCopyApart"));
+    m_page->showValues(QStringLiteral("PUBLIC"), QStringLiteral("PASSWORD"));
+    keyPlace->setCurrentIndex(keyPlace->findData(static_cast<int>(KeyPlace::JvmOption)));
+    QVERIFY(!apart->toPlainText().isEmpty());
+    copyApart->click();
+    QCOMPARE(copied.size(), 1);
+    QCOMPARE(copied.first().first().toString(), apart->toPlainText());
+    QCOMPARE(apart->textCursor().selection().toPlainText(), apart->toPlainText());
+}
+
+// What a screen reader says for each control: its caption, not only its current value.
+void TestConfigPage::controlsAreNamedForScreenReaders()
+{
+    const QList<std::pair<const char*, QString>> names{
+        {"ConfigTarget", QStringLiteral("配置格式")},
+        {"ConfigKeyPlace", QStringLiteral("公钥放在")},
+        {"ConfigText", QStringLiteral("配置内容")},
+        {"ConfigApart", QStringLiteral("另放的内容")},
+        {"ConfigCopy", QStringLiteral("复制 配置内容")},
+        {"ConfigCopyApart", QStringLiteral("复制 另放的内容")},
+    };
+    for (const auto& [objectName, name] : names) {
+        auto* widget = m_page->findChild<QWidget*>(QLatin1String(objectName));
+        QVERIFY2(widget, objectName);
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+        QVERIFY(accessible);
+        QCOMPARE(accessible->text(QAccessible::Name), name);
+    }
 }
 
 QTEST_MAIN(TestConfigPage)

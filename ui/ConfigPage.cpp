@@ -2,6 +2,7 @@
 
 #include "BuildSettings.h"
 #include "Caption.h"
+#include "ComboAccessibility.h"
 #include "DesignFont.h"
 #include "KeyPlace.h"
 #include "PoolConfiguration.h"
@@ -76,6 +77,7 @@ QList<QWidget*> ConfigPage::tabStops()
 
 void ConfigPage::createControls()
 {
+    installComboAccessibility();
     m_group = new QGroupBox;
     m_group->setObjectName(QStringLiteral("ConfigGroupBox"));
 
