@@ -15,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -107,7 +108,8 @@ void TestForm::controls_data()
     row("Label2", "GroupBox1", {16, 218, 48, 12}, "加密内容");
     row("Memo1", "GroupBox1", {16, 234, 437, 113}, "");
     // The configuration page, not on show at the start.
-    row("ConfigTarget", "ConfigGroupBox", {16, 32, 265, 20}, "", false);
+    row("ConfigTarget", "ConfigGroupBox", {16, 32, 240, 20}, "", false);
+    row("ConfigKeyPlace", "ConfigGroupBox", {268, 32, 100, 20}, "", false);
     row("ConfigCopy", "ConfigGroupBox", {378, 29, 75, 25}, "复制", false);
     row("ConfigText", "ConfigGroupBox", {16, 74, 437, 205}, "", false);
     // The project version, which the package carries too.
@@ -167,6 +169,8 @@ void TestForm::labelsNameTheirEdits_data()
                                           << "配置格式";
     QTest::newRow("configuration") << "ConfigText"
                                    << "配置内容";
+    QTest::newRow("key place") << "ConfigKeyPlace"
+                               << "公钥放在";
 }
 
 void TestForm::labelsNameTheirEdits()
@@ -242,12 +246,18 @@ void TestForm::windowAndTabs()
     QVERIFY(!m_form->Memo1->isReadOnly());
     QVERIFY(m_form->Memo1->horizontalScrollBar()->isVisible());
 
-    // The configuration page is laid out like the first: a group filling the page, with all
-    // of every control inside it.
+    // The configuration page is laid out like the first: a group filling the page (in a
+    // scroll area that has nothing to scroll with the key in the file), with all of every
+    // control inside it.
     pages->setCurrentWidget(m_form->TabSheet3);
+    // A scroll area shows or hides its bars in a queued call, before the page is painted.
+    QCoreApplication::processEvents();
     auto* configGroup = m_form->TabSheet3->findChild<QGroupBox*>(QStringLiteral("ConfigGroupBox"));
-    QVERIFY(configGroup);
-    QCOMPARE(configGroup->geometry(), m_form->TabSheet3->rect());
+    auto* configScroll = m_form->TabSheet3->findChild<QScrollArea*>();
+    QVERIFY(configGroup && configScroll);
+    QCOMPARE(configScroll->geometry(), m_form->TabSheet3->rect());
+    QCOMPARE(configGroup->geometry(), configScroll->viewport()->rect());
+    QCOMPARE(configScroll->viewport()->size(), m_form->TabSheet3->size());
     QCOMPARE(m_form->TabSheet3->size(), m_form->TabSheet1->size());
     for (QWidget* control : configGroup->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         QVERIFY2(configGroup->rect().contains(control->geometry()),
@@ -264,10 +274,10 @@ void TestForm::tabOrder()
 {
     // Walking the focus chain meets the tab stops in the designed order.
     const QStringList expected{
-        "Button1",      "Button2",   "PageControl1",     "Button3",      "LabeledEdit_FielDir",
-        "Memo1",        "Button4",   "LabeledEdit_pass", "LabeledEdit1", "LabeledEdit2",
-        "LabeledEdit3", "Button5",   "Button6",          "Button7",      "ConfigTarget",
-        "ConfigText",   "ConfigCopy"};
+        "Button1",        "Button2",    "PageControl1",     "Button3",      "LabeledEdit_FielDir",
+        "Memo1",          "Button4",    "LabeledEdit_pass", "LabeledEdit1", "LabeledEdit2",
+        "LabeledEdit3",   "Button5",    "Button6",          "Button7",      "ConfigTarget",
+        "ConfigKeyPlace", "ConfigText", "ConfigCopy"};
     openConfigurationPageOnce();
     QStringList walked;
     QWidget* widget = m_form->Button1;
@@ -289,7 +299,8 @@ void TestForm::configurationPageIsMadeWhenFirstOpened()
     auto* group = m_form->TabSheet3->findChild<QGroupBox*>(QStringLiteral("ConfigGroupBox"));
     auto* text = m_form->TabSheet3->findChild<QPlainTextEdit*>(QStringLiteral("ConfigText"));
     QVERIFY(group && text);
-    QCOMPARE(group->geometry(), m_form->TabSheet3->rect()); // laid out before it is painted
+    // Laid out before it is painted.
+    QCOMPARE(group->size(), m_form->TabSheet3->size());
     QVERIFY(text->isVisible());
     QVERIFY2(text->toPlainText().contains(QStringLiteral("PUBLIC")),
              qPrintable(text->toPlainText()));
@@ -315,11 +326,13 @@ void TestForm::configPageIsVisitedByTab()
     // From the tabs through the page and on to the form's buttons: the first page's hidden
     // controls are passed over, and Tab leaves the text instead of going into it.
     QStringList visited;
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 5; ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         visited.append(QApplication::focusWidget()->objectName());
     }
-    QCOMPARE(visited, (QStringList{"ConfigTarget", "ConfigText", "ConfigCopy", "Button1"}));
+    // The controls of a key kept apart are hidden with the key in the file.
+    QCOMPARE(visited, (QStringList{"ConfigTarget", "ConfigKeyPlace", "ConfigText", "ConfigCopy",
+                                   "Button1"}));
 }
 
 void TestForm::passwordIsMaskedWithAShowSwitch()

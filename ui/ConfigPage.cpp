@@ -72,13 +72,14 @@ ConfigPage::ConfigPage(QWidget* parent) : LazyPage(parent) {}
 QList<QWidget*> ConfigPage::tabStops()
 {
     ensureControls();
-    return {m_target, m_keyPlace, m_copy, m_text, m_separateFile, m_apart, m_copyApart};
+    return {m_target, m_keyPlace, m_text, m_copy, m_separateFile, m_apart, m_copyApart};
 }
 
 void ConfigPage::createControls()
 {
     installComboAccessibility();
-    m_group = new QGroupBox;
+    // Made on the page, in its font, before the scroll area takes it: captions fit their font.
+    m_group = new QGroupBox(this);
     m_group->setObjectName(QStringLiteral("ConfigGroupBox"));
 
     m_target = new QComboBox(m_group);
@@ -113,7 +114,7 @@ void ConfigPage::createControls()
     m_separateFile = new QLineEdit(QString::fromLatin1(DefaultSeparateFilePath), m_group);
     m_separateFile->setObjectName(QStringLiteral("ConfigSeparateFile"));
     m_separateFile->setFont(fixedWidthDesignFont(DesignFontPixelSize));
-    m_separateFile->setGeometry(Left, 0, FieldWidth, 20);
+    m_separateFile->setGeometry(Left, 204, FieldWidth, 20);
     addCaption(QStringLiteral("单独文件在服务器上的路径"), m_separateFile);
 
     m_apart = new QPlainTextEdit(m_group);
