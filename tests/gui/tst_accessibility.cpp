@@ -112,6 +112,22 @@ void TestAccessibility::screenReaderHearsEveryControlByName()
                  },
                  TreeTimeoutMs),
              qPrintable(nodes ? describe(*nodes) : m_bus->lastError()));
+
+    // On the 配置 page, made when first shown: its combo boxes are heard by their captions,
+    // not only by what they show, and its two copy buttons by what each copies.
+    QVERIFY2(m_x.key({QStringLiteral("ctrl+Tab")}), qPrintable(m_x.lastError()));
+    QVERIFY2(QTest::qWaitFor(
+                 [&] {
+                     nodes = m_bus->tree();
+                     return nodes && find(*nodes, QStringLiteral("combo box"),
+                                          QStringLiteral("配置格式"));
+                 },
+                 TreeTimeoutMs),
+             qPrintable(nodes ? describe(*nodes) : m_bus->lastError()));
+    QVERIFY2(find(*nodes, QStringLiteral("combo box"), QStringLiteral("公钥放在")),
+             qPrintable(describe(*nodes)));
+    QVERIFY2(find(*nodes, QStringLiteral("push button"), QStringLiteral("复制 配置内容")),
+             qPrintable(describe(*nodes)));
 }
 
 QTEST_GUILESS_MAIN(TestAccessibility)
