@@ -23,12 +23,14 @@ import org.springframework.beans.factory.xml.XmlBeanDefinitionReader;
 import org.springframework.boot.SpringBootVersion;
 import org.springframework.boot.context.properties.bind.Bindable;
 import org.springframework.boot.context.properties.bind.Binder;
+import org.springframework.boot.context.properties.bind.PropertySourcesPlaceholdersResolver;
 import org.springframework.boot.context.properties.source.ConfigurationPropertySources;
 import org.springframework.boot.env.PropertiesPropertySourceLoader;
 import org.springframework.boot.env.PropertySourceLoader;
 import org.springframework.boot.env.YamlPropertySourceLoader;
 import org.springframework.context.annotation.AnnotationConfigApplicationContext;
 import org.springframework.core.env.PropertySource;
+import org.springframework.core.env.StandardEnvironment;
 import org.springframework.core.io.ByteArrayResource;
 import org.w3c.dom.Element;
 import org.w3c.dom.NamedNodeMap;
@@ -41,7 +43,10 @@ import org.w3c.dom.NodeList;
  *   boot-properties, boot-yaml  Spring Boot loads the text with its own loader and binds
  *                               spring.datasource.druid onto the starter's data source class,
  *                               as the starter's @ConfigurationProperties does; the starter's
- *                               filter configuration runs in a Spring context of that text
+ *                               filter configuration runs in a Spring context of that text;
+ *                               ${...} in its values are filled from the JVM's system
+ *                               properties and environment variables, as in the environment
+ *                               SpringApplication makes (what is bound is still the text's)
  *   druid-properties            Properties.load, then DruidDataSourceFactory.createDataSource
  *   spring-xml                  Spring's XmlBeanDefinitionReader makes the DruidDataSource beans
  *                               (their init methods dropped, so no connection is tried)
@@ -110,7 +115,14 @@ public final class PoolDecryptDecision {
             throws Exception {
         System.out.println("spring-boot=" + SpringBootVersion.getVersion());
         final List<PropertySource<?>> sources = loader.load(name, new ByteArrayResource(text, name));
-        final Binder binder = new Binder(ConfigurationPropertySources.from(sources));
+        // SpringApplication's environment: system properties, then environment variables, then
+        // the application's file. Placeholders are filled from all of them, while only the
+        // file's own settings are bound, so that the JVM's environment adds no settings.
+        final StandardEnvironment environment = new StandardEnvironment();
+        for (PropertySource<?> source : sources)
+            environment.getPropertySources().addLast(source);
+        final Binder binder = new Binder(ConfigurationPropertySources.from(sources),
+                new PropertySourcesPlaceholdersResolver(environment));
         final String starter = starterPackage();
         final DruidDataSource dataSource = (DruidDataSource) Class
                 .forName(starter + ".DruidDataSourceWrapper").getDeclaredConstructor().newInstance();
