@@ -5,6 +5,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace {
 
 bool isBase64Text(const QString& value)
@@ -145,6 +147,13 @@ KeyApartText keyApartText(KeyPlace place, const QString& publicKey,
             separateFileText(separateFile, publicKey, encryptedPassword)) {
         apart.text = *text;
         apart.where = QStringLiteral("存为服务器上的这个文件，只让运行应用的账户可读");
+        // Java opens a file by a name in its locale's charset: under LANG=C (many containers
+        // and services) it cannot open one with other characters.
+        const bool ascii = std::all_of(separateFile.cbegin(), separateFile.cend(),
+                                       [](QChar c) { return c.unicode() < 0x80; });
+        if (!ascii)
+            apart.where += QStringLiteral("；路径里有非 ASCII 字符，服务器上的 Java 须在 UTF-8 "
+                                          "区域设置下运行（如 LANG=C.UTF-8）才打得开");
     } else {
         apart.problem = QStringLiteral("这组值无法写成 XML 属性文件。");
     }

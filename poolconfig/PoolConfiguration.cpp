@@ -215,6 +215,11 @@ PoolConfigurationTexts poolConfiguration(PoolTarget target, KeyPlace place,
                                          const QString& separateFile)
 {
     PoolConfigurationTexts texts;
+    // Only Spring Boot fills the placeholder; the pool would take "${...}" for the key itself.
+    if (!keyPlaces(target).contains(place)) {
+        texts.problem = QStringLiteral("只有 Spring Boot 会用环境变量填写占位符。");
+        return texts;
+    }
     const KeyApartText apart = keyApartText(place, publicKey, encryptedPassword, separateFile);
     if (!apart.problem.isEmpty()) {
         texts.problem = apart.problem;

@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+
 #include <openssl/evp.h>
 #include <openssl/rsa.h>
 #include <openssl/x509.h>
@@ -331,6 +333,10 @@ void TestKeyPlaces::initTestCase()
                 configuration.write(applicationFile(target, each.texts.configuration).toUtf8());
                 configuration.close();
                 if (place == KeyPlace::SeparateFile) {
+                    // Java opens a non-ASCII name only in a UTF-8 locale: the caption says so.
+                    const bool ascii = std::all_of(separateFile.cbegin(), separateFile.cend(),
+                                                   [](QChar c) { return c.unicode() < 0x80; });
+                    QCOMPARE(each.texts.apartWhere.contains(QStringLiteral("UTF-8")), !ascii);
                     QFile apart(separateFile);
                     QVERIFY2(apart.open(QIODevice::WriteOnly), qPrintable(separateFile));
                     apart.write(each.texts.apart.toUtf8());
@@ -521,6 +527,11 @@ void TestKeyPlaces::unwritablePlacesGiveAProblem_data()
     };
     for (const PoolTarget target : poolTargets()) {
         const QByteArray targetName = poolFormat(target);
+        // Only Spring Boot fills a placeholder from the environment.
+        if (!keyPlaces(target).contains(KeyPlace::EnvironmentVariable))
+            QTest::addRow("%s, environment variable", targetName.constData())
+                << target << KeyPlace::EnvironmentVariable << key
+                << QStringLiteral("/etc/druid/decrypt.properties");
         for (const auto& [name, path] : paths) {
             QTest::addRow("%s, %s", targetName.constData(), name)
                 << target << KeyPlace::SeparateFile << key << path;
