@@ -448,6 +448,11 @@ void TestCommands::droppedJarOnALaterPageSetsThePath()
                              QString::fromLatin1(target->metaObject()->className());
         m_form->PageControl1->setCurrentWidget(shown);
         m_form->LabeledEdit_FielDir->setText(QStringLiteral("/before.jar"));
+        QStringList textsBefore;
+        for (const QLineEdit* field : shown->findChildren<QLineEdit*>())
+            textsBefore.append(field->text());
+        for (const QPlainTextEdit* text : shown->findChildren<QPlainTextEdit*>())
+            textsBefore.append(text->toPlainText());
         QMimeData data;
         data.setUrls({QUrl::fromLocalFile(jar)});
         const QPoint where = target->rect().center();
@@ -464,10 +469,14 @@ void TestCommands::droppedJarOnALaterPageSetsThePath()
                  qPrintable(name));
         QCOMPARE(m_form->PageControl1->currentWidget(), m_form->TabSheet1);
         // Nothing on the page took the file's address as text, or read it as a configuration.
+        QStringList textsAfter;
         for (const QLineEdit* field : shown->findChildren<QLineEdit*>())
-            QVERIFY2(!field->text().contains(QLatin1String("druid")), qPrintable(name));
+            textsAfter.append(field->text());
         for (const QPlainTextEdit* text : shown->findChildren<QPlainTextEdit*>())
-            QVERIFY2(!text->toPlainText().contains(QLatin1String("druid")), qPrintable(name));
+            textsAfter.append(text->toPlainText());
+        QVERIFY2(textsAfter == textsBefore, qPrintable(name));
+        QVERIFY2(!textsAfter.join(QLatin1Char('\n')).contains(QLatin1String("druid libs")),
+                 qPrintable(name));
         QCOMPARE(m_messages, QStringList());
     }
 }
