@@ -2,30 +2,63 @@
 
 #include "AsciiText.h"
 #include "NonAsciiPasswordAdvice.h"
-#include "PoolBuildSettings.h"
 #include "PoolDecryption.h"
 #include "PoolSettings.h"
-
-#include <QRegularExpression>
+#include "SpringPlaceholder.h"
 
 namespace {
 
 bool isPlaceholder(const std::optional<SettingEntry>& entry)
 {
-    static const QRegularExpression placeholder(QStringLiteral("\\$\\{[^}]*\\}"));
-    return entry && entry->value.contains(placeholder);
+    return entry && holdsPlaceholder(entry->value);
 }
 
-QString decryptionReason(const PoolDecryption& decryption)
+// How a reason names the key: the configuration's own is config.decrypt.key, as written.
+QString keyName(SettingSource source)
+{
+    switch (source) {
+    case SettingSource::Configuration:
+        break;
+    case SettingSource::ConfigFile:
+        return QStringLiteral("config.file 文件里的 config.decrypt.key ");
+    case SettingSource::JvmOption:
+        return QStringLiteral("JVM 参数 -Ddruid.config.decrypt.key ");
+    case SettingSource::KeyApart:
+        return QStringLiteral("另给的公钥");
+    case SettingSource::PoolDefault:
+        return QStringLiteral("默认公钥");
+    }
+    return QStringLiteral("config.decrypt.key ");
+}
+
+// The key that decrypted, or would: "用" and this.
+QString keyUsed(SettingSource source)
+{
+    switch (source) {
+    case SettingSource::Configuration:
+        break;
+    case SettingSource::ConfigFile:
+        return QStringLiteral(" config.file 文件里的公钥");
+    case SettingSource::JvmOption:
+        return QStringLiteral(" JVM 参数 -Ddruid.config.decrypt.key 的公钥");
+    case SettingSource::KeyApart:
+        return QStringLiteral("另给的公钥");
+    case SettingSource::PoolDefault:
+        return QStringLiteral("连接池自带的默认公钥");
+    }
+    return QStringLiteral("连接属性里的公钥");
+}
+
+QString decryptionReason(const PoolDecryption& decryption, SettingSource source)
 {
     using Outcome = PoolDecryption::Outcome;
     switch (decryption.outcome) {
     case Outcome::Decrypted:
         break;
     case Outcome::KeyIsPrivate:
-        return QStringLiteral("config.decrypt.key 是私钥，不是公钥");
+        return keyName(source) + QStringLiteral("是私钥，不是公钥");
     case Outcome::KeyMalformed:
-        return QStringLiteral("config.decrypt.key 不是有效的 Base64 编码 X.509 RSA 公钥");
+        return keyName(source) + QStringLiteral("不是有效的 Base64 编码 X.509 RSA 公钥");
     case Outcome::KeyRejected:
         return QStringLiteral("Java 不接受这把公钥：") + decryption.detail;
     case Outcome::CipherMalformed:
@@ -51,60 +84,182 @@ QString quoted(const QString& value)
            QStringLiteral("”");
 }
 
+QString switchName(SettingSource source)
+{
+    switch (source) {
+    case SettingSource::ConfigFile:
+        return QStringLiteral("config.file 文件里的 config.decrypt ");
+    case SettingSource::JvmOption:
+        return QStringLiteral("JVM 参数 -Ddruid.config.decrypt ");
+    default:
+        return QStringLiteral("config.decrypt ");
+    }
+}
+
 // Why the pool leaves the password as it is: the switch first, as the pool tests it first.
-QString offReason(const PoolSettings& settings)
+QString offReason(const ConfigFilterSettings& used)
 {
     const QString consequence = QStringLiteral("，连接池会把密文原样当作密码登录");
-    if (!settings.decryptSwitch)
+    if (!used.decryptSwitch)
         return QStringLiteral("连接属性中没有 config.decrypt") + consequence;
-    if (!settings.decryptOn) {
-        const SettingEntry& written = *settings.decryptSwitch;
-        if (settings.decryptSwitchText.isEmpty() && written.value.isEmpty())
-            return QStringLiteral("config.decrypt 没有值") + consequence;
+    if (!used.decryptOn) {
+        const SettingEntry& written = *used.decryptSwitch;
+        if (used.decryptSwitchText.isEmpty() && written.value.isEmpty())
+            return switchName(used.switchSource) + QStringLiteral("没有值") + consequence;
         const QString readAs =
             written.isText ? QString()
-                           : QStringLiteral("YAML 把它读作 %1；").arg(settings.decryptSwitchText);
-        return QStringLiteral("config.decrypt 是") + quoted(written.value) + QStringLiteral("（") +
-               readAs + QStringLiteral("连接池只认 true，不分大小写）") + consequence;
+                           : QStringLiteral("YAML 把它读作 %1；").arg(used.decryptSwitchText);
+        return switchName(used.switchSource) + QStringLiteral("是") + quoted(written.value) +
+               QStringLiteral("（") + readAs + QStringLiteral("连接池只认 true，不分大小写）") +
+               consequence;
     }
     return QStringLiteral("config 过滤器没有打开") + consequence;
 }
 
-QList<ConfigTrap> trapsOf(const PoolSettings& settings, const PoolDecryption* decryption)
+bool fileNamesKeyFile(const std::optional<PoolConfigFile>& file)
+{
+    if (!file)
+        return false;
+    for (const auto& [key, value] : file->entries) {
+        if (key == QLatin1String("config.decrypt.keyFile") ||
+            key == QLatin1String("config.decrypt.x509File"))
+            return true;
+    }
+    return false;
+}
+
+QList<ConfigTrap> trapsOf(const PoolSettings& settings, const ConfigFilterSettings& used,
+                          const std::optional<PoolConfigFile>& file,
+                          const PoolDecryption* decryption)
 {
     QList<ConfigTrap> traps;
-    if (decryption && decryption->outcome == PoolDecryption::Outcome::KeyIsPrivate)
+    // A private key typed apart is not in the configuration: its reason says so.
+    if (decryption && decryption->outcome == PoolDecryption::Outcome::KeyIsPrivate &&
+        used.keySource != SettingSource::KeyApart)
         traps.append(ConfigTrap::PrivateKeyAsKey);
-    const bool on = settings.decryptOn;
+    const bool on = used.decryptOn;
     const bool keyGiven = hasKey(settings);
+    // The switch of a file the page cannot read may be on; only the configuration's own
+    // switch, which comes first, is known to be off.
+    const bool switchKnown = !used.fileUnseen || !settings.decryptSwitchText.isEmpty();
     // A switch written only under connection-properties has the fix of that line.
     if (settings.unboundConnectionKey)
         traps.append(ConfigTrap::ConnectionPropertiesAsMap);
-    if (!on && (settings.filterOn || keyGiven) &&
+    if (!on && switchKnown && (settings.filterOn || keyGiven) &&
         (settings.decryptSwitch || !settings.unboundConnectionKey))
         traps.append(ConfigTrap::DecryptSwitchOff);
     if (!settings.filterOn && (settings.decryptSwitch || keyGiven))
         traps.append(ConfigTrap::FilterOff);
-    if (on && !keyGiven)
+    // A file the pool cannot load stops it before any key is taken.
+    const bool unloadable = file && file->outcome == PoolConfigFile::Outcome::Unloadable;
+    if (on && used.keySource == SettingSource::PoolDefault && !used.fileUnseen && !unloadable)
         traps.append(ConfigTrap::DefaultKey);
-    if (settings.keyFileNamed)
+    if (settings.keyFileNamed || fileNamesKeyFile(file))
         traps.append(ConfigTrap::KeyFileIgnored);
     return traps;
+}
+
+// Line numbers, the first few, then how many more.
+QString lineList(const QList<qsizetype>& lines)
+{
+    constexpr qsizetype Shown = 3;
+    QStringList numbers;
+    for (const qsizetype line : lines.mid(0, Shown))
+        numbers.append(QString::number(line));
+    QString list = numbers.join(QStringLiteral("、"));
+    if (lines.size() > Shown)
+        list += QStringLiteral(" 等 %1 行").arg(lines.size());
+    return list;
+}
+
+QString jvmOptionLine(const PoolSystemProperties& jvm)
+{
+    QStringList options;
+    if (jvm.configFile)
+        options.append(QStringLiteral("-Ddruid.config.file"));
+    if (jvm.decryptKey)
+        options.append(QStringLiteral("-Ddruid.config.decrypt.key"));
+    if (jvm.decryptSwitch)
+        options.append(QStringLiteral("-Ddruid.config.decrypt"));
+    return QStringLiteral(
+               "第 %1 行是 JVM 参数（%2），按连接池所在 JVM 的系统属性读取，不算配置本身")
+        .arg(lineList(jvm.lines), options.join(QStringLiteral("、")));
+}
+
+QString fileReadLine(const PoolConfigFile& file, const ConfigFilterSettings& used)
+{
+    QStringList found;
+    // The key is taken only to decrypt; the password also when the cipher is the password.
+    if (used.decryptOn && used.keySource == SettingSource::ConfigFile)
+        found.append(QStringLiteral("公钥"));
+    if (used.passwordSource == SettingSource::ConfigFile)
+        found.append(QStringLiteral("密码"));
+    if (used.switchSource == SettingSource::ConfigFile)
+        found.append(QStringLiteral("config.decrypt"));
+    // The path whole, however long: it says which file was read.
+    const QString named =
+        QStringLiteral("已读取 config.file 指向的“") + file.named + QStringLiteral("”");
+    if (found.isEmpty())
+        return named + QStringLiteral("：连接池没有从中取公钥、密码或 config.decrypt");
+    return named + QStringLiteral("：连接池取用其中的") + found.join(QStringLiteral("、"));
+}
+
+QString keyOrderLine(const ConfigFilterSettings& used)
+{
+    QString line = QStringLiteral(
+        "公钥来源：连接池依次找 config.file 指向的文件、连接属性 config.decrypt.key、"
+        "JVM 参数 -Ddruid.config.decrypt.key，都没有时用它自带的默认公钥；");
+    if (used.fileUnseen && used.keySource != SettingSource::KeyApart)
+        return line + QStringLiteral("这次 config.file 指向的文件本页读不到，不知道其中有没有公钥");
+    if (used.keyPlaceholder)
+        return line + QStringLiteral("这次是占位符") + quoted(used.key) +
+               QStringLiteral("，它的值本页看不到，可填进“另给的公钥”再检查");
+    return line + QStringLiteral("这次用的是") + keyUsed(used.keySource);
+}
+
+// The lines on where the settings came from, when not all are the configuration's own.
+QStringList sourceLines(const PoolSettings& settings, const PoolSystemProperties& jvm,
+                        const std::optional<PoolConfigFile>& file, const ConfigFilterSettings& used)
+{
+    QStringList lines;
+    if (!jvm.lines.isEmpty())
+        lines.append(jvmOptionLine(jvm));
+    if (file && file->outcome == PoolConfigFile::Outcome::Read)
+        lines.append(fileReadLine(*file, used));
+    if (file && file->outcome == PoolConfigFile::Outcome::NotSeen &&
+        used.keySource == SettingSource::KeyApart)
+        lines.append(file->why + QStringLiteral("；按另给的公钥检查，该文件里若有 password 或 "
+                                                "config.decrypt，连接池会先用它们，本页没有看到"));
+    const bool ownKey = hasKey(settings) && !isPlaceholder(settings.key);
+    const bool keyElsewhere =
+        file || isPlaceholder(settings.key) || used.keyPlaceholder || (used.decryptOn && !ownKey);
+    const bool unloadable = file && file->outcome == PoolConfigFile::Outcome::Unloadable;
+    if (keyElsewhere && settings.filterOn && !unloadable)
+        lines.append(keyOrderLine(used));
+    return lines;
 }
 
 } // namespace
 
 ConfigFindings checkConfiguration(const QString& text, ConfigFormat format, const CheckStop* stop)
 {
-    return checkConfiguration(text, format, QString::fromLatin1(PoolDefaultPublicKey), stop);
+    return checkConfiguration(text, format, CheckInputs{}, stop);
 }
 
 ConfigFindings checkConfiguration(const QString& text, ConfigFormat format,
                                   const QString& defaultPublicKey, const CheckStop* stop)
 {
+    return checkConfiguration(text, format, CheckInputs{QString(), defaultPublicKey}, stop);
+}
+
+ConfigFindings checkConfiguration(const QString& text, ConfigFormat format,
+                                  const CheckInputs& inputs, const CheckStop* stop)
+{
     ConfigFindings findings;
+    const JvmOptionLines jvm = takeJvmOptionLines(text, stop);
     QString error;
-    const std::optional<PoolSettings> settings = readPoolSettings(text, format, &error, stop);
+    const std::optional<PoolSettings> settings =
+        readPoolSettings(jvm.configuration, format, &error, stop);
     if (!settings) {
         findings.reason = error;
         return findings;
@@ -115,34 +270,63 @@ ConfigFindings checkConfiguration(const QString& text, ConfigFormat format,
     findings.unboundConnectionKey = settings->unboundConnectionKey.value_or(QString());
     findings.boot3Differences = settings->boot3Differences;
 
+    // The filter reads config.file as it starts, so only when it is on. A config.file among the
+    // connection properties, even an empty one, keeps the -D option from being read.
+    std::optional<PoolConfigFile> file;
+    const std::optional<QString> named =
+        settings->configFile ? settings->configFile : jvm.properties.configFile;
+    if (settings->filterOn && named && !named->isEmpty()) {
+        file = readPoolConfigFile(*named, stop);
+        if (stopRequested(stop)) {
+            findings.reason = checkStopped();
+            return findings;
+        }
+    }
+    const ConfigFilterSettings used =
+        configFilterSettings(*settings, jvm.properties, file ? &*file : nullptr, inputs.keyApart,
+                             inputs.defaultPublicKey);
+    findings.keySource = used.keySource;
+
+    // Known off by the configuration's own switch, which the filter tests before the file's.
+    const bool switchedOff = !settings->decryptSwitchText.isEmpty() && !settings->decryptOn;
     std::optional<PoolDecryption> decryption;
-    const bool ownKey = hasKey(*settings);
-    if (isPlaceholder(settings->password) || isPlaceholder(settings->key) ||
-        isPlaceholder(settings->decryptSwitch)) {
+    if (file && file->outcome == PoolConfigFile::Outcome::Unloadable) {
+        findings.reason = QStringLiteral("连接池读不了 ") + file->why +
+                          QStringLiteral("，数据源初始化时就会报错（Cannot load remote config "
+                                         "file），应用起不来");
+    } else if ((used.passwordSource != SettingSource::ConfigFile && isPlaceholder(used.password)) ||
+               (used.switchSource != SettingSource::ConfigFile &&
+                isPlaceholder(used.decryptSwitch)) ||
+               used.keyPlaceholder) {
         findings.verdict = ConfigVerdict::Placeholder;
-    } else if (!settings->password || settings->password->value.isEmpty()) {
+    } else if (used.fileUnseen && used.keySource != SettingSource::KeyApart && !switchedOff) {
+        findings.verdict = ConfigVerdict::KeyOutOfSight;
+        findings.reason = file->why + QStringLiteral("；把应用用的公钥填进“另给的公钥”即可检查");
+    } else if (!used.password || used.password->value.isEmpty()) {
         findings.reason = QStringLiteral("没有找到加密后的密码（password）");
+        if (used.fileUnseen)
+            findings.reason += QStringLiteral("，它也许在本页读不到的 config.file 文件里");
     } else {
-        // With decryption on and no key of its own, the pool decrypts with its default key.
+        // With decryption on and no key anywhere, the pool decrypts with its default key.
         // With it off, a key given is still tried, for the traps.
-        if (ownKey || settings->decryptOn)
-            decryption = decryptAsThePool(ownKey ? settings->key->value : defaultPublicKey,
-                                          settings->password->value);
-        if (!settings->decryptOn || !settings->filterOn) {
+        if (used.keySource != SettingSource::PoolDefault || used.decryptOn)
+            decryption = decryptAsThePool(used.key, used.password->value);
+        if (!used.decryptOn || !settings->filterOn) {
             findings.verdict = ConfigVerdict::DecryptionOff;
-            findings.reason = offReason(*settings);
+            findings.reason = offReason(used);
         } else if (decryption->outcome == PoolDecryption::Outcome::Decrypted) {
             findings.verdict = ConfigVerdict::Decrypts;
             findings.decrypted = decryption->plain;
-        } else if (ownKey) {
-            findings.reason = decryptionReason(*decryption);
-        } else {
+        } else if (used.keySource == SettingSource::PoolDefault) {
             findings.reason =
                 QStringLiteral("没有 config.decrypt.key，连接池改用它自带的默认公钥，") +
-                decryptionReason(*decryption);
+                decryptionReason(*decryption, used.keySource);
+        } else {
+            findings.reason = decryptionReason(*decryption, used.keySource);
         }
     }
-    findings.traps = trapsOf(*settings, decryption ? &*decryption : nullptr);
+    findings.traps = trapsOf(*settings, used, file, decryption ? &*decryption : nullptr);
+    findings.sourceLines = sourceLines(*settings, jvm.properties, file, used);
     return findings;
 }
 
@@ -157,6 +341,8 @@ QString verdictText(ConfigVerdict verdict)
         return QStringLiteral("解密未开启");
     case ConfigVerdict::Placeholder:
         return QStringLiteral("占位符，无法检查");
+    case ConfigVerdict::KeyOutOfSight:
+        return QStringLiteral("公钥不在这段配置里，无法检查");
     }
     return {};
 }
@@ -186,11 +372,12 @@ QString trapText(ConfigTrap trap, const ConfigFindings& findings)
                               "过滤器时合并写成 filters=stat,wall,config）；用 Spring Boot starter "
                               "时写 spring.datasource.druid.filter.config.enabled=true。");
     case ConfigTrap::DefaultKey:
-        return QStringLiteral("打开了解密却没有 config.decrypt.key：连接池会改用它自带的默认公钥"
-                              "（除非用 config.file 或 -Ddruid.config.decrypt.key 另给公钥）。"
-                              "每份连接池都带着这把公钥，谁拿到这份配置都能用它解开密码，这样"
-                              "的密码等于明文。请生成自己的密钥对，用其中的私钥重新加密密码，把"
-                              "公钥写进 config.decrypt.key。");
+        return QStringLiteral("打开了解密，配置、config.file 和粘贴的 JVM 参数里却都没有公钥："
+                              "连接池会改用它自带的默认公钥（应用若另用环境变量或 "
+                              "-Ddruid.config.decrypt.key 给了公钥，请把它填进“另给的公钥”再"
+                              "检查）。每份连接池都带着这把公钥，谁拿到这份配置都能用它解开密码，"
+                              "这样的密码等于明文。请生成自己的密钥对，用其中的私钥重新加密密码，"
+                              "把公钥写进 config.decrypt.key。");
     case ConfigTrap::KeyFileIgnored:
         return QStringLiteral("config.decrypt.keyFile / config.decrypt.x509File 不会被读取：连接池"
                               "的 config 过滤器只认 config.decrypt.key（在连接属性、config.file "
@@ -225,14 +412,19 @@ QStringList findingLines(const ConfigFindings& findings, const QString& expected
     QStringList lines;
     QString verdict = verdictText(findings.verdict);
     if (findings.verdict == ConfigVerdict::DoesNotDecrypt ||
-        findings.verdict == ConfigVerdict::DecryptionOff)
+        findings.verdict == ConfigVerdict::DecryptionOff ||
+        findings.verdict == ConfigVerdict::KeyOutOfSight)
         verdict += QStringLiteral("：") + findings.reason;
+    else if (findings.verdict == ConfigVerdict::Decrypts &&
+             findings.keySource != SettingSource::Configuration)
+        verdict += QStringLiteral("：用") + keyUsed(findings.keySource);
     lines.append(verdict);
     if (findings.verdict == ConfigVerdict::Decrypts && !expectedPassword.isEmpty()) {
         lines.append(findings.decrypted == expectedPassword.toUtf8()
                          ? QStringLiteral("与所填密码一致")
                          : QStringLiteral("与所填密码不一致"));
     }
+    lines.append(findings.sourceLines);
     for (const ConfigTrap trap : findings.traps)
         lines.append(trapText(trap, findings));
     if (!isAscii(findings.decrypted))

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "CheckStop.h"
+#include "ConfigFilterSettings.h"
 #include "ConfigFormat.h"
+#include "PoolBuildSettings.h"
 
 #include <QByteArray>
 #include <QList>
@@ -16,6 +18,7 @@ enum class ConfigVerdict
     DoesNotDecrypt, // the pool tries and fails, or there is nothing to decrypt
     DecryptionOff,  // the config filter or its switch is off: the pool logs in with the cipher
     Placeholder,    // the password, key or switch is a ${...} placeholder, filled in elsewhere
+    KeyOutOfSight,  // the key may be in a config.file the page cannot read, and none is given
 };
 
 // Mistakes that make the pool fail to decrypt, or decrypt with a key everyone has.
@@ -41,19 +44,41 @@ struct ConfigFindings
     QString unboundConnectionKey;
     // YAML settings Spring Boot 3 reads otherwise than 2.7 (the check reads as 2.7 does).
     QStringList boot3Differences;
+    // Where the key the verdict is about comes from.
+    SettingSource keySource = SettingSource::Configuration;
+    // Where the settings came from when not all are the configuration's own: the lines taken
+    // as JVM options, the config.file read or not read, the pool's order of keys.
+    QStringList sourceLines;
+};
+
+// What the check is told besides the text.
+struct CheckInputs
+{
+    // The key typed into 另给的公钥 (may be empty): it stands for a key the text does not show
+    // (ConfigFilterSettings).
+    QString keyApart;
+    // The public key the pool decrypts with when it is given none: the pool's own.
+    QString defaultPublicKey = QString::fromLatin1(PoolDefaultPublicKey);
 };
 
 // Reads the configuration, finds the password, key, decrypt switch and filter the pool would
-// use, and decrypts. With decryption on and no key given, the pool decrypts with its default
-// public key: defaultPublicKey, which is the pool's own (PoolBuildSettings.h) in the first form.
-// A check that *stop asks to give up ends soon, with findings that mean nothing.
+// use, and decrypts. Lines of the text that set the pool's -Ddruid.config.* system properties
+// are taken as such (JvmOptionLines.h), not as configuration; with the filter on, a local file
+// that config.file names is read as the pool reads it (PoolConfigFile.h), on this thread. Each
+// setting is taken where the pool takes it first (ConfigFilterSettings.h); with decryption on
+// and no key anywhere, the pool decrypts with its default public key. A check that *stop asks
+// to give up ends soon, with findings that mean nothing.
+ConfigFindings checkConfiguration(const QString& text, ConfigFormat format,
+                                  const CheckInputs& inputs, const CheckStop* stop = nullptr);
+// The same with no key given apart, and the given default key (the pool's own in the first).
 ConfigFindings checkConfiguration(const QString& text, ConfigFormat format,
                                   const CheckStop* stop = nullptr);
 ConfigFindings checkConfiguration(const QString& text, ConfigFormat format,
                                   const QString& defaultPublicKey, const CheckStop* stop = nullptr);
 
-// The lines the findings list shows, verdict first: the verdict (with its reason), the match
-// with the expected password when one is given and the pool decrypts, one line per trap with
+// The lines the findings list shows, verdict first: the verdict (with its reason, or the key
+// that decrypted when it is not the configuration's own), the match with the expected password
+// when one is given and the pool decrypts, where the settings came from, one line per trap with
 // its fix, advice for a non-ASCII password, and what the scheme protects.
 QStringList findingLines(const ConfigFindings& findings, const QString& expectedPassword);
 

@@ -1,5 +1,7 @@
 #include "ConfigFormat.h"
 
+#include "JvmOptionLines.h"
+
 #include <QRegularExpression>
 
 namespace {
@@ -29,7 +31,7 @@ bool looksLikeYaml(const QString& text)
 
 } // namespace
 
-ConfigFormat detectConfigFormat(const QString& text, const QString& fileName)
+ConfigFormat detectConfigFormat(const QString& pasted, const QString& fileName)
 {
     const QString name = fileName.toLower();
     if (name.endsWith(QLatin1String(".yml")) || name.endsWith(QLatin1String(".yaml")))
@@ -37,6 +39,8 @@ ConfigFormat detectConfigFormat(const QString& text, const QString& fileName)
     if (name.endsWith(QLatin1String(".properties")))
         return ConfigFormat::Properties;
 
+    // JVM options pasted above an XML text would hide its first '<'.
+    const QString text = takeJvmOptionLines(pasted).configuration;
     QStringView start = QStringView(text).trimmed();
     if (start.startsWith(u'\xfeff'))
         start = start.mid(1).trimmed();

@@ -12,6 +12,6 @@ enum class ConfigFormat
 };
 
 // Which format the text is in. The file's name decides when it has a telling suffix; otherwise
-// the text itself: XML starts with '<', YAML has nested blocks, lists or document markers, and
-// anything else is read as properties.
+// the text itself, its lines of JVM options left out (JvmOptionLines.h): XML starts with '<',
+// YAML has nested blocks, lists or document markers, and anything else is read as properties.
 ConfigFormat detectConfigFormat(const QString& text, const QString& fileName = {});

@@ -299,12 +299,10 @@ std::optional<PoolSettings> readPoolSettings(const QString& text, ConfigFormat f
         password = lastEntry(*entries, name.fallbackPassword);
     if (password)
         settings.password = *password;
-    // The config filter takes the password from the connection properties when none is set.
-    if (!password || password->value.isEmpty()) {
-        if (const ConnectionProperty* fromConnection =
-                lastProperty(connection, QStringLiteral("password")))
-            settings.password = SettingEntry{fromConnection->written.key, fromConnection->text};
-    }
+    // The config filter takes the connection properties' password before the data source's.
+    const ConnectionProperty* fromConnection = lastProperty(connection, QStringLiteral("password"));
+    if (fromConnection && (!fromConnection->text.isEmpty() || !password))
+        settings.password = SettingEntry{fromConnection->written.key, fromConnection->text};
 
     const SettingEntry* filters = lastEntry(*entries, name.filters);
     settings.filterOn = (filters && listsConfigFilter(filters->value)) ||
@@ -331,7 +329,9 @@ std::optional<PoolSettings> readPoolSettings(const QString& text, ConfigFormat f
             property.key.endsWith(QLatin1String("config.decrypt.keyFile"), Qt::CaseInsensitive) ||
             property.key.endsWith(QLatin1String("config.decrypt.x509File"), Qt::CaseInsensitive);
     }
-    settings.configFileNamed = lastProperty(connection, QStringLiteral("config.file"));
+    if (const ConnectionProperty* configFile =
+            lastProperty(connection, QStringLiteral("config.file")))
+        settings.configFile = configFile->text;
     settings.unboundConnectionKey = unboundKey;
     for (const YamlBootDifference& difference : differences) {
         if (difference.entry >= 0 && difference.entry < entries->size())

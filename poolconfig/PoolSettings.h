@@ -12,8 +12,10 @@
 // its Spring Boot starter find it.
 struct PoolSettings
 {
-    std::optional<SettingEntry> password; // the (encrypted) password the pool is given
-    bool filterOn = false;                // the config filter is switched on
+    // The (encrypted) password the config filter takes: a password among the connection
+    // properties when it is not empty, else the data source's.
+    std::optional<SettingEntry> password;
+    bool filterOn = false; // the config filter is switched on
     // config.decrypt among the connection properties as written, and the text the pool's
     // getProperty gives for it (Spring Boot binds a YAML Boolean in a connect-properties map
     // as "true" or "false", a null as "").
@@ -22,7 +24,9 @@ struct PoolSettings
     bool decryptOn = false;          // the switch is on: Boolean.valueOf(that text)
     std::optional<SettingEntry> key; // config.decrypt.key among them
     bool keyFileNamed = false;       // config.decrypt.keyFile or .x509File appears somewhere
-    bool configFileNamed = false;    // config.file: the filter reads more settings from a file
+    // config.file among the connection properties, as getProperty gives it: the filter reads
+    // more settings from that file.
+    std::optional<QString> configFile;
     // YAML: settings Spring Boot 3 reads otherwise than 2.7, which the reading follows, each as
     // "name: what 3 does".
     QStringList boot3Differences;

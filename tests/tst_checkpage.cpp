@@ -37,11 +37,11 @@
 #include <QUrl>
 
 #include <array>
-#include <tuple>
 #include <atomic>
 #include <chrono>
 #include <memory>
 #include <thread>
+#include <tuple>
 
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
@@ -66,8 +66,21 @@ QString privateKeyOf(const QString& keySet)
     return {};
 }
 
+QString publicKeyOf(const QString& keySet)
+{
+    QFile set(fixture(keySet));
+    if (!set.open(QIODevice::ReadOnly))
+        return {};
+    for (const QByteArray& line : set.readAll().split('\n')) {
+        if (line.startsWith("publicKey:"))
+            return QString::fromLatin1(line.mid(10)).trimmed();
+    }
+    return {};
+}
+
 const QStringList VerdictWords{QStringLiteral("可以解密"), QStringLiteral("无法解密"),
-                               QStringLiteral("解密未开启"), QStringLiteral("占位符，无法检查")};
+                               QStringLiteral("解密未开启"), QStringLiteral("占位符，无法检查"),
+                               QStringLiteral("公钥不在这段配置里，无法检查")};
 
 QString fixtureText(const QString& name)
 {
@@ -97,11 +110,12 @@ public:
 
     CheckPage::CheckFunction function() const
     {
-        return [state = m_state](const QString& text, ConfigFormat format, const CheckStop& stop) {
+        return [state = m_state](const QString& text, ConfigFormat format, const QString& keyApart,
+                                 const CheckStop& stop) {
             ++state->calls;
             const bool held = text.startsWith(QLatin1String("# held-"));
             if (!held && !text.startsWith(QLatin1String("# loop-")))
-                return checkConfiguration(text, format, &stop);
+                return checkConfiguration(text, format, CheckInputs{keyApart}, &stop);
             Slot& slot = state->runs[text.mid(7, 1).toInt()];
             slot.thread = QThread::currentThread();
             slot.started = true;
@@ -117,7 +131,7 @@ public:
                 else if (slot.gate.tryAcquire(1, 1))
                     break;
             }
-            ConfigFindings findings = checkConfiguration(text, format);
+            ConfigFindings findings = checkConfiguration(text, format, CheckInputs{keyApart});
             slot.returned = true;
             return findings;
         };
@@ -195,6 +209,7 @@ private slots:
     void onlyRegularFilesAreOpened();
     void utf16FileIsNamed();
     void outdatedResultIsNeverShown();
+    void keyApartIsPartOfTheCheck();
     void stoppedCheckEnds_data();
     void stoppedCheckEnds();
     void pageWaitsForACheckSlowToStop();
@@ -274,12 +289,13 @@ void TestCheckPage::controlsAreNamedAndVisitedTopToBottom()
         QVERIFY2(top + 5 >= lastTop, qPrintable(stop->objectName()));
         lastTop = top;
     }
-    QCOMPARE(names, (QStringList{"待检查的配置", "打开文件", "预期密码", "解密后的密码", "检查结果",
-                                 "已有私钥", "新密码", "加密", "加密后的新密码",
-                                 "复制 加密后的新密码", "对应公钥", "复制 对应公钥"}));
+    QCOMPARE(names,
+             (QStringList{"待检查的配置", "打开文件", "预期密码", "解密后的密码", "另给的公钥",
+                          "检查结果", "已有私钥", "新密码", "加密", "加密后的新密码",
+                          "复制 加密后的新密码", "对应公钥", "复制 对应公钥"}));
     // Captions name their fields.
-    for (const char* name : {"CheckConfig", "CheckExpected", "CheckPrivateKey", "CheckNewPassword",
-                             "CheckEncrypted", "CheckPublicKey"}) {
+    for (const char* name : {"CheckConfig", "CheckExpected", "CheckKeyApart", "CheckPrivateKey",
+                             "CheckNewPassword", "CheckEncrypted", "CheckPublicKey"}) {
         QWidget* field = control<QWidget>(name);
         QLabel* caption = control<QLabel>((QByteArray(name) + "Label").constData());
         QVERIFY(field && caption);
@@ -533,6 +549,45 @@ void TestCheckPage::outdatedResultIsNeverShown()
     QCoreApplication::processEvents();
     QCOMPARE(firstFinding(), QStringLiteral("可以解密"));
     QCOMPARE(control<QLineEdit>("CheckDecrypted")->text(), QStringLiteral("Kestrune-check-1"));
+}
+
+// The key given apart is part of what a check is for: typing it checks again after the pause,
+// the verdict names it, and a check still running for the key before never shows.
+void TestCheckPage::keyApartIsPartOfTheCheck()
+{
+    ControlledCheck checks;
+    openPage()->setCheckFunction(checks.function());
+    auto* config = control<QPlainTextEdit>("CheckConfig");
+    auto* keyApart = control<QLineEdit>("CheckKeyApart");
+    auto* findings = control<QListWidget>("CheckFindings");
+    QVERIFY(keyApart && !keyApart->isReadOnly());
+    // A key, in the keys' face.
+    QCOMPARE(keyApart->font(), control<QLineEdit>("CheckPublicKey")->font());
+    QStringList headlines;
+    connect(findings->model(), &QAbstractItemModel::rowsInserted, this, [&headlines, findings] {
+        if (findings->count() == 1)
+            headlines.append(findings->item(0)->text());
+    });
+
+    // Decryption on and no key in the text: the pool's default key, which does not open it.
+    config->setPlainText(ControlledCheck::held(0, fixtureText("default-key.properties")));
+    QTRY_VERIFY(checks.started(0));
+    QTest::keyClicks(keyApart, publicKeyOf(QStringLiteral("keyset-512-a.txt")));
+    QTRY_VERIFY(checks.stopSeen(0)); // the check for no key is superseded
+    QTRY_COMPARE(checks.calls(), 2);
+    checks.release(0);
+    QTRY_COMPARE(firstFinding(), QStringLiteral("可以解密：用另给的公钥"));
+    QCOMPARE(control<QLineEdit>("CheckDecrypted")->text(), QStringLiteral("Kestrune-check-1"));
+    QTest::qWait(3 * CheckPage::TypingPause.count());
+    QCOMPARE(firstFinding(), QStringLiteral("可以解密：用另给的公钥"));
+    for (const QString& headline : headlines)
+        QVERIFY2(!headline.startsWith(QStringLiteral("无法解密")), qPrintable(headline));
+
+    // Emptied: the default key again.
+    keyApart->selectAll();
+    QTest::keyClick(keyApart, Qt::Key_Delete);
+    QTRY_VERIFY(firstFinding().startsWith(QStringLiteral("无法解密：没有 config.decrypt.key")));
+    QVERIFY(control<QLineEdit>("CheckDecrypted")->text().isEmpty());
 }
 
 void TestCheckPage::stoppedCheckEnds_data()

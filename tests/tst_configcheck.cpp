@@ -8,6 +8,7 @@
 #include "PoolConfiguration.h"
 #include "PoolSettings.h"
 #include "ReadLimits.h"
+#include "RealPoolDecision.h"
 #include "RsaKeyText.h"
 #include "SpringYamlReference.h"
 #include "YamlEntries.h"
@@ -121,102 +122,6 @@ const QString CheckPublicKey = QStringLiteral(
 const QString CheckCipher =
     QStringLiteral("oBtgMyMmRojR7B4RLOYCYu9jNjJY+EFYkG9/T6czURGt2CmZkzFME9r+"
                    "EneO3liN0Tmf2B7nCkpdmwYSwuQYrQ==");
-
-// What the real pool decides for one configuration, set up as its kind of application sets it
-// up (PoolDecryptDecision): whether ConfigFilter.isDecrypt says yes, the text getProperty gives
-// for config.decrypt ("(null)" for none), whether the pool has a config filter, and the
-// password it logs in with after its filters ran.
-struct PoolDecision
-{
-    QString error;
-    QString seen;
-    bool decrypt = false;
-    bool filter = false;
-    QByteArray password;
-
-    // The pool decrypts and gets the password of the check's configurations.
-    bool decrypts() const
-    {
-        return error.isEmpty() && decrypt && filter && password == "Kestrune-check-1";
-    }
-};
-
-// One configuration for the real pool: PoolDecryptDecision's format name, and the text.
-struct PoolCase
-{
-    const char* format;
-    QString text;
-};
-
-// The decisions of the real pool with Spring Boot 2.7 and with Spring Boot 3 on its class path,
-// in the order of the cases: one JVM for each set, whatever the number of cases, both at once.
-std::pair<QList<PoolDecision>, QList<PoolDecision>> realPoolDecisions(const QList<PoolCase>& cases)
-{
-    QTemporaryDir folder;
-    QStringList arguments;
-    for (qsizetype i = 0; i < cases.size(); ++i) {
-        const QString path = folder.filePath(QStringLiteral("case%1").arg(i));
-        QFile file(path);
-        if (file.open(QIODevice::WriteOnly))
-            file.write(cases[i].text.toUtf8());
-        arguments << QString::fromLatin1(cases[i].format) << path;
-    }
-    QProcess boot2;
-    QProcess boot3;
-    for (auto [java, classpath] : {std::pair{&boot2, REFERENCE_BOOT2_CLASSPATH},
-                                   std::pair{&boot3, REFERENCE_BOOT3_CLASSPATH}}) {
-        java->setProgram(QStringLiteral("java"));
-        // Short-lived: the first compiler alone starts it several times faster.
-        java->setArguments(QStringList{QStringLiteral("-XX:TieredStopAtLevel=1"),
-                                       QStringLiteral("-cp"),
-                                       QStringLiteral(POOL_DECRYPT_DECISION_JAR) +
-                                           QDir::listSeparator() + QLatin1String(classpath),
-                                       QStringLiteral("PoolDecryptDecision")} +
-                           arguments);
-        java->start();
-    }
-    const auto decisionsOf = [&cases](QProcess& java) {
-        QList<PoolDecision> decisions(cases.size());
-        const bool ran = java.waitForFinished(100000) && java.exitCode() == 0;
-        const QString failure = QStringLiteral("PoolDecryptDecision: ") +
-                                QString::fromUtf8(java.readAllStandardError());
-        qsizetype at = -1;
-        for (const QByteArray& line : java.readAllStandardOutput().split('\n')) {
-            const QString text = QString::fromUtf8(line);
-            if (text.startsWith(QLatin1String("case=")))
-                ++at;
-            if (at < 0 || at >= decisions.size())
-                continue;
-            PoolDecision& decision = decisions[at];
-            if (text.startsWith(QLatin1String("error=")))
-                decision.error = text.mid(6);
-            else if (text.startsWith(QLatin1String("seen=")))
-                decision.seen = text.mid(5);
-            else if (text.startsWith(QLatin1String("decrypt=")))
-                decision.decrypt = text == QLatin1String("decrypt=true");
-            else if (text.startsWith(QLatin1String("filter=")))
-                decision.filter = text == QLatin1String("filter=on");
-            else if (text.startsWith(QLatin1String("password=")))
-                decision.password = QByteArray::fromHex(line.mid(9));
-        }
-        for (PoolDecision& decision : decisions) {
-            if (!ran || (decision.seen.isNull() && decision.error.isEmpty()))
-                decision.error += failure;
-        }
-        return decisions;
-    };
-    return {decisionsOf(boot2), decisionsOf(boot3)};
-}
-
-// The text of a decision, for a failure's message.
-QString describe(const PoolDecision& decision)
-{
-    if (!decision.error.isEmpty())
-        return decision.error;
-    return QStringLiteral("config.decrypt %1, isDecrypt %2, config filter %3, password %4")
-        .arg(decision.seen, decision.decrypt ? "true" : "false", decision.filter ? "on" : "off",
-             QString::fromUtf8(decision.password.left(40)));
-}
 
 // A bare value of config.decrypt in a YAML map of connection properties, and whether SnakeYAML
 // makes it a Boolean. The starter binds the map as text all the same: a Boolean becomes "true"
@@ -673,7 +578,8 @@ void TestConfigCheck::verdictWordsOnlyInTheVerdict()
 {
     const QStringList verdicts{
         verdictText(ConfigVerdict::Decrypts), verdictText(ConfigVerdict::DoesNotDecrypt),
-        verdictText(ConfigVerdict::DecryptionOff), verdictText(ConfigVerdict::Placeholder)};
+        verdictText(ConfigVerdict::DecryptionOff), verdictText(ConfigVerdict::Placeholder),
+        verdictText(ConfigVerdict::KeyOutOfSight)};
     QStringList others{schemeNote()};
     ConfigFindings quoting;
     quoting.decryptSwitch = QStringLiteral("on");
@@ -1192,7 +1098,11 @@ void TestConfigCheck::defaultKeyDecryptsAsThePoolWould()
     const QStringList lines = findingLines(findings, QString());
     if (verdict == ConfigVerdict::Decrypts) {
         QCOMPARE(findings.decrypted, QByteArray("Kestrune-check-1"));
-        QCOMPARE(lines.first(), verdictText(ConfigVerdict::Decrypts));
+        // Which key opened it, when it is not the configuration's own.
+        QCOMPARE(lines.first(), verdictText(ConfigVerdict::Decrypts) +
+                                    (traps.contains(ConfigTrap::DefaultKey)
+                                         ? QStringLiteral("：用连接池自带的默认公钥")
+                                         : QString()));
     } else {
         QCOMPARE(lines.first(), verdictText(verdict) + QStringLiteral("：") + findings.reason);
     }

@@ -1,3 +1,5 @@
+#include "ConfigFilterSettings.h"
+#include "ConfigFindings.h"
 #include "ConfigFormat.h"
 #include "KeyPlace.h"
 #include "PasswordEncryption.h"
@@ -274,6 +276,8 @@ private slots:
     void withoutTheKeyThePoolFails();
     void snippetHoldsNoKeyKeptApart_data();
     void snippetHoldsNoKeyKeptApart();
+    void checkReadsWhatIsWritten_data();
+    void checkReadsWhatIsWritten();
     void unwritablePlacesGiveAProblem_data();
     void unwritablePlacesGiveAProblem();
 
@@ -480,7 +484,8 @@ void TestKeyPlaces::snippetHoldsNoKeyKeptApart()
         break;
     case KeyPlace::SeparateFile:
         QVERIFY(!settings->key);
-        QVERIFY(settings->configFileNamed);
+        QVERIFY(settings->configFile);
+        QCOMPARE(*settings->configFile, QStringLiteral("file://") + each.separateFile);
         QVERIFY2(!settings->password, qPrintable(text));
         QVERIFY(!text.contains(each.encryptedPassword));
         break;
@@ -496,6 +501,66 @@ void TestKeyPlaces::snippetHoldsNoKeyKeptApart()
         QVERIFY(settings->password);
         QCOMPARE(settings->password->value, each.encryptedPassword);
     }
+}
+
+void TestKeyPlaces::checkReadsWhatIsWritten_data()
+{
+    addCaseRows(false, false);
+}
+
+// The 检查 page reads each place as the pool does: given the key as the user would give it
+// there (the variable's value typed as the key given apart, the option's line pasted beside,
+// the separate file in place), it decrypts with that key; without it, it does not.
+void TestKeyPlaces::checkReadsWhatIsWritten()
+{
+    QFETCH(int, index);
+    const KeyPlaceCase& each = cases[index];
+    const ConfigFormat format = configFormat(each.target);
+    QString text = each.texts.configuration;
+    CheckInputs inputs;
+    SettingSource expectedSource = SettingSource::Configuration;
+    switch (each.place) {
+    case KeyPlace::ConfigFile:
+        break;
+    case KeyPlace::EnvironmentVariable:
+        inputs.keyApart = each.publicKey;
+        expectedSource = SettingSource::KeyApart;
+        break;
+    case KeyPlace::JvmOption: {
+        const QStringList lines = each.texts.apart.split(QLatin1Char('\n'));
+        const auto java = std::find_if(lines.cbegin(), lines.cend(), [](const QString& line) {
+            return line.startsWith(QLatin1String("java "));
+        });
+        QVERIFY2(java != lines.cend(), qPrintable(each.texts.apart));
+        text = *java + QLatin1Char('\n') + text;
+        expectedSource = SettingSource::JvmOption;
+        break;
+    }
+    case KeyPlace::SeparateFile: {
+        QFile file(each.separateFile);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(each.texts.apart.toUtf8());
+        expectedSource = SettingSource::ConfigFile;
+        break;
+    }
+    }
+
+    ConfigFindings findings = checkConfiguration(text, format, inputs);
+    QVERIFY2(
+        findings.verdict == ConfigVerdict::Decrypts,
+        qPrintable(findingLines(findings, {}).join(QLatin1Char('\n')) + QLatin1Char('\n') + text));
+    QCOMPARE(findings.decrypted, each.password.toUtf8());
+    QCOMPARE(findings.keySource, expectedSource);
+
+    // Without the key where the text put it: the placeholder stays unfilled, the pool's own
+    // key does not open the password, the file is not there.
+    if (each.place == KeyPlace::ConfigFile)
+        return;
+    if (each.place == KeyPlace::SeparateFile)
+        QVERIFY(QFile::remove(each.separateFile));
+    findings = checkConfiguration(each.texts.configuration, format, CheckInputs());
+    QVERIFY2(findings.verdict != ConfigVerdict::Decrypts,
+             qPrintable(findingLines(findings, {}).join(QLatin1Char('\n'))));
 }
 
 void TestKeyPlaces::unwritablePlacesGiveAProblem_data()

@@ -67,9 +67,9 @@ QString droppedFile(const QMimeData* data)
 } // namespace
 
 CheckPage::CheckPage(QWidget* parent)
-    : LazyPage(parent),
-      m_checkFunction([](const QString& text, ConfigFormat format, const CheckStop& stop) {
-          return checkConfiguration(text, format, &stop);
+    : LazyPage(parent), m_checkFunction([](const QString& text, ConfigFormat format,
+                                           const QString& keyApart, const CheckStop& stop) {
+          return checkConfiguration(text, format, CheckInputs{keyApart}, &stop);
       })
 {
     m_typingPause.setSingleShot(true);
@@ -104,8 +104,9 @@ void CheckPage::setCheckFunction(CheckFunction check)
 QList<QWidget*> CheckPage::tabStops()
 {
     ensureControls();
-    return {m_config,      m_open,    m_expected,  m_decrypted,     m_findings,  m_privateKey,
-            m_newPassword, m_encrypt, m_encrypted, m_copyEncrypted, m_publicKey, m_copyPublicKey};
+    return {m_config,        m_open,       m_expected,     m_decrypted, m_keyApart,
+            m_findings,      m_privateKey, m_newPassword,  m_encrypt,   m_encrypted,
+            m_copyEncrypted, m_publicKey,  m_copyPublicKey};
 }
 
 void CheckPage::createControls()
@@ -150,12 +151,21 @@ void CheckPage::createCheckControls(QWidget* group)
                        {378, 20, 75, 25});
 
     m_expected = addEdit(group, QStringLiteral("CheckExpected"), QStringLiteral("预期密码"),
-                         {16, 96, 121, 20});
+                         {16, 96, 110, 20});
     addPasswordVisibilityToggle(m_expected);
 
     m_decrypted = addResult(group, QStringLiteral("CheckDecrypted"), QStringLiteral("解密后的密码"),
-                            {153, 96, 219, 20});
+                            {142, 96, 114, 20});
     addPasswordVisibilityToggle(m_decrypted);
+
+    // A key the text does not show: the application's own, given apart from its configuration.
+    m_keyApart = addEdit(group, QStringLiteral("CheckKeyApart"), QStringLiteral("另给的公钥"),
+                         {272, 96, 181, 20});
+    m_keyApart->setFont(fixedWidthDesignFont(DesignFontPixelSize));
+    m_keyApart->setPlaceholderText(QStringLiteral("可留空"));
+    m_keyApart->setToolTip(QStringLiteral("配置里看不到的公钥：占位符的值、没有粘贴的 "
+                                          "-Ddruid.config.decrypt.key、本页读不到的 config.file "
+                                          "里的公钥"));
 
     m_findings = new QListWidget(group);
     m_findings->setObjectName(QStringLiteral("CheckFindings"));
@@ -167,6 +177,7 @@ void CheckPage::createCheckControls(QWidget* group)
 
     connect(m_open, &QPushButton::clicked, this, &CheckPage::browse);
     connect(m_config, &CheckTextEdit::contentChanged, this, &CheckPage::textChanged);
+    connect(m_keyApart, &QLineEdit::textChanged, this, &CheckPage::keyApartChanged);
     // The result stays; only its comparison with the expected password changes.
     connect(m_expected, &QLineEdit::textChanged, this, &CheckPage::showFindings);
 }
@@ -285,6 +296,13 @@ void CheckPage::textChanged()
     m_typingPause.start();
 }
 
+// The key is part of what a check is for: a new one is checked after the same pause, and the
+// check under way for the old one is superseded as a newer text supersedes it.
+void CheckPage::keyApartChanged()
+{
+    m_typingPause.start();
+}
+
 void CheckPage::check()
 {
     const QString text = m_config->text();
@@ -295,10 +313,10 @@ void CheckPage::check()
         showFindings();
         return;
     }
-    m_check.start([this, text, fileName = m_fileName,
+    m_check.start([this, text, fileName = m_fileName, keyApart = m_keyApart->text(),
                    checkText = m_checkFunction](const CheckStop& stop) -> BackgroundRun::Delivery {
         const ConfigFormat format = detectConfigFormat(text, fileName);
-        ConfigFindings findings = checkText(text, format, stop);
+        ConfigFindings findings = checkText(text, format, keyApart, stop);
         // Called on the window's thread, and only while this is the newest text.
         return [this, format, findings = std::move(findings)] {
             m_findingsShown = findings;

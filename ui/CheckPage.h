@@ -34,10 +34,10 @@ public:
     // How long a check or an encryption runs before the page says it is at work.
     static constexpr std::chrono::milliseconds BusyWordDelay{100};
 
-    // Reads the text as the pool would, in the format given; called off the window's thread,
-    // and ends soon once stop is requested.
-    using CheckFunction = std::function<ConfigFindings(const QString& text, ConfigFormat format,
-                                                       const CheckStop& stop)>;
+    // Reads the text as the pool would, in the format given, with the key typed into 另给的公钥
+    // (CheckInputs); called off the window's thread, and ends soon once stop is requested.
+    using CheckFunction = std::function<ConfigFindings(
+        const QString& text, ConfigFormat format, const QString& keyApart, const CheckStop& stop)>;
 
     explicit CheckPage(QWidget* parent = nullptr);
 
@@ -70,6 +70,7 @@ private:
     void createEncryptControls(QWidget* group);
     void browse();
     void textChanged();
+    void keyApartChanged();
     void check();
     void showFindings();
     void showCheckState(BackgroundRun::State state);
@@ -81,6 +82,7 @@ private:
     QPushButton* m_open = nullptr;
     QLineEdit* m_expected = nullptr;
     QLineEdit* m_decrypted = nullptr;
+    QLineEdit* m_keyApart = nullptr;
     QListWidget* m_findings = nullptr;
     QLineEdit* m_privateKey = nullptr;
     QLineEdit* m_newPassword = nullptr;

@@ -17,6 +17,8 @@ import org.yaml.snakeyaml.Yaml;
  *                DruidDataSourceFactory users load their file and as Spring Boot reads
  *                application.properties
  *   yaml         SnakeYAML, which Spring Boot reads application.yml with, duplicate keys refused
+ *   xml-properties  java.util.Properties.loadFromXML(InputStream), as the pool's config filter
+ *                reads a config.file whose name ends in .xml
  *
  * Exits non-zero when the file does not parse.
  */
@@ -24,16 +26,20 @@ public final class ConfigFileCheck {
     private ConfigFileCheck() {}
 
     public static void main(String[] args) throws Exception {
-        if (args.length != 1 || !(args[0].equals("properties") || args[0].equals("yaml"))) {
-            System.err.print("usage: ConfigFileCheck properties|yaml < file\n");
+        if (args.length != 1 || !(args[0].equals("properties") || args[0].equals("yaml")
+                || args[0].equals("xml-properties"))) {
+            System.err.print("usage: ConfigFileCheck properties|yaml|xml-properties < file\n");
             System.err.flush();
             System.exit(2);
         }
         Map<String, Object> settings = new TreeMap<>();
         InputStream in = System.in;
-        if (args[0].equals("properties")) {
+        if (!args[0].equals("yaml")) {
             Properties properties = new Properties();
-            properties.load(in);
+            if (args[0].equals("properties"))
+                properties.load(in);
+            else
+                properties.loadFromXML(in);
             for (String name : properties.stringPropertyNames()) {
                 settings.put(name, properties.getProperty(name));
             }

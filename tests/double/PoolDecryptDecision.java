@@ -54,7 +54,9 @@ import org.w3c.dom.NodeList;
  *                               it: a Reference of its attributes as text
  *
  * Arguments: a format and a configuration's file, as many pairs as there are configurations, so
- * that one JVM judges them all. For each, between case=<file> and end, of its first data source:
+ * that one JVM judges them all; -Dname=value arguments before a pair set system properties for
+ * that configuration alone, as java -D options would (the config filter reads druid.config.*).
+ * For each, between case=<file> and end, of its first data source:
  *   spring-boot=<version>        with the two Spring Boot formats
  *   entry=<key>\t<class>\t<value> each of the pool's connection properties, by key
  *   seen=<text>                  what getProperty("config.decrypt") gives, or (null)
@@ -68,27 +70,47 @@ public final class PoolDecryptDecision {
     private PoolDecryptDecision() {}
 
     public static void main(String[] arguments) throws Exception {
-        if (arguments.length == 0 || arguments.length % 2 != 0) {
-            System.err.println("usage: PoolDecryptDecision <format> <file> [<format> <file>]...");
+        if (arguments.length == 0) {
+            System.err.println("usage: PoolDecryptDecision [-Dname=value]... <format> <file> ...");
             System.exit(2);
         }
+        final List<String> set = new ArrayList<>();
         for (int i = 0; i < arguments.length; i += 2) {
-            System.out.println("case=" + arguments[i + 1]);
-            final DruidDataSource dataSource;
-            try {
-                dataSource =
-                        dataSource(arguments[i], Files.readAllBytes(Path.of(arguments[i + 1])));
-            } catch (Exception e) {
-                Throwable cause = e;
-                while (cause.getCause() != null)
-                    cause = cause.getCause();
-                System.out.println("error=" + e + " / " + cause);
-                System.out.println("end");
-                continue;
+            while (i < arguments.length && arguments[i].startsWith("-D")) {
+                final String[] property = arguments[i].substring(2).split("=", 2);
+                System.setProperty(property[0], property.length > 1 ? property[1] : "");
+                set.add(property[0]);
+                ++i;
             }
-            report(dataSource);
-            System.out.println("end");
+            if (i + 1 >= arguments.length) {
+                System.err.println("usage: PoolDecryptDecision [-Dname=value]... <format> <file> ...");
+                System.exit(2);
+            }
+            System.out.println("case=" + arguments[i + 1]);
+            try {
+                judge(arguments[i], arguments[i + 1]);
+            } finally {
+                for (String name : set)
+                    System.clearProperty(name);
+                set.clear();
+            }
         }
+    }
+
+    static void judge(String format, String file) throws Exception {
+        final DruidDataSource dataSource;
+        try {
+            dataSource = dataSource(format, Files.readAllBytes(Path.of(file)));
+        } catch (Exception e) {
+            Throwable cause = e;
+            while (cause.getCause() != null)
+                cause = cause.getCause();
+            System.out.println("error=" + e + " / " + cause);
+            System.out.println("end");
+            return;
+        }
+        report(dataSource);
+        System.out.println("end");
     }
 
     static DruidDataSource dataSource(String format, byte[] text) throws Exception {

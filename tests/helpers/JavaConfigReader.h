@@ -22,7 +22,8 @@ struct JavaConfigRead
     QMap<QString, JavaSetting> settings;
 };
 
-// format: "properties" or "yaml"; fileBytes: the file as it is on disk.
+// format: "properties", "yaml" or "xml-properties" (Properties.loadFromXML); fileBytes: the
+// file as it is on disk.
 inline JavaConfigRead readConfigWithJava(const char* format, const QByteArray& fileBytes)
 {
     QProcess java;
