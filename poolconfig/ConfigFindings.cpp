@@ -387,8 +387,22 @@ QString trapText(ConfigTrap trap, const ConfigFindings& findings)
     return {};
 }
 
-QString schemeNote()
+QString schemeNote(SettingSource keySource)
 {
+    switch (keySource) {
+    case SettingSource::Configuration:
+    case SettingSource::PoolDefault:
+        break;
+    case SettingSource::ConfigFile:
+        return QStringLiteral(
+            "这种加密只让密码不以明文出现：config.file 指向的文件里有公钥，能读到它的"
+            "人就能解出密码。请只让运行应用的账户读取那个文件，也别把它放进代码库。");
+    case SettingSource::JvmOption:
+    case SettingSource::KeyApart:
+        return QStringLiteral(
+            "这种加密只让密码不以明文出现：公钥不在这份配置里，但能读到应用进程环境"
+            "或命令行的人仍能拿到公钥，再加上这份配置就能解出密码。");
+    }
     return QStringLiteral("这种加密只让密码不以明文出现：公钥和密文都写在配置里，能读到这份配置的人"
                           "就能解出密码。请像保护密码本身一样保护这个文件。");
 }
@@ -430,6 +444,6 @@ QStringList findingLines(const ConfigFindings& findings, const QString& expected
     if (!isAscii(findings.decrypted))
         lines.append(nonAsciiPasswordAdvice());
     lines.append(boot3DifferenceLines(findings.boot3Differences));
-    lines.append(schemeNote());
+    lines.append(schemeNote(findings.keySource));
     return lines;
 }

@@ -86,6 +86,7 @@ QStringList findingLines(const ConfigFindings& findings, const QString& expected
 QString verdictText(ConfigVerdict verdict);
 // A trap's line, quoting what the findings hold of the configuration.
 QString trapText(ConfigTrap trap, const ConfigFindings& findings);
-QString schemeNote();
+// What the scheme protects, for a key taken from where the pool took it.
+QString schemeNote(SettingSource keySource = SettingSource::Configuration);
 // The lines for settings Spring Boot 3 reads otherwise than 2.7: the first few, then a count.
 QStringList boot3DifferenceLines(const QStringList& differences);

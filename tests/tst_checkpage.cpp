@@ -263,7 +263,9 @@ void TestCheckPage::pageIsMadeWhenFirstOpened()
     openPage();
     auto* group = control<QGroupBox>("CheckGroupBox");
     QVERIFY(group);
-    QCOMPARE(group->geometry(), m_form->TabSheet4->rect()); // laid out before it is painted
+    // Laid out before it is painted, filling the page: it has nothing to scroll.
+    QCoreApplication::processEvents(); // the scroll area shows or hides its bars in a queued call
+    QCOMPARE(group->size(), m_form->TabSheet4->size());
     // Everything inside the page, nothing cut off at its bottom.
     for (QWidget* child : group->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
         QVERIFY2(group->rect().contains(child->geometry()), qPrintable(child->objectName()));

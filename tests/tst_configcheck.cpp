@@ -580,7 +580,11 @@ void TestConfigCheck::verdictWordsOnlyInTheVerdict()
         verdictText(ConfigVerdict::Decrypts), verdictText(ConfigVerdict::DoesNotDecrypt),
         verdictText(ConfigVerdict::DecryptionOff), verdictText(ConfigVerdict::Placeholder),
         verdictText(ConfigVerdict::KeyOutOfSight)};
-    QStringList others{schemeNote()};
+    QStringList others;
+    for (const SettingSource source :
+         {SettingSource::ConfigFile, SettingSource::Configuration, SettingSource::JvmOption,
+          SettingSource::KeyApart, SettingSource::PoolDefault})
+        others.append(schemeNote(source));
     ConfigFindings quoting;
     quoting.decryptSwitch = QStringLiteral("on");
     quoting.unboundConnectionKey = QStringLiteral("connection-properties.config.decrypt");

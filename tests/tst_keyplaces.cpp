@@ -551,6 +551,11 @@ void TestKeyPlaces::checkReadsWhatIsWritten()
         qPrintable(findingLines(findings, {}).join(QLatin1Char('\n')) + QLatin1Char('\n') + text));
     QCOMPARE(findings.decrypted, each.password.toUtf8());
     QCOMPARE(findings.keySource, expectedSource);
+    // The last line says what the place protects: only a key in the configuration is there
+    // for whoever reads the configuration.
+    const QString note = findingLines(findings, {}).last();
+    QCOMPARE(note, schemeNote(expectedSource));
+    QCOMPARE(note.contains(QStringLiteral("都写在配置里")), each.place == KeyPlace::ConfigFile);
 
     // Without the key where the text put it: the placeholder stays unfilled, the pool's own
     // key does not open the password, the file is not there.

@@ -111,9 +111,9 @@ QList<QWidget*> CheckPage::tabStops()
 
 void CheckPage::createControls()
 {
+    // Made on the page, in its font, before the scroll area takes it: captions fit their font.
     auto* group = new QGroupBox(this);
     group->setObjectName(QStringLiteral("CheckGroupBox"));
-    layout()->addWidget(group);
     createCheckControls(group);
 
     auto* rule = new QFrame(group);
@@ -123,6 +123,12 @@ void CheckPage::createControls()
     rule->setGeometry(16, 234, 437, 2);
 
     createEncryptControls(group);
+    // The page scrolls where it runs out of room for its controls, none of them cut off.
+    QRect used;
+    for (const QWidget* child : group->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        used |= child->geometry();
+    group->setMinimumSize(used.right() + 1 + 2, used.bottom() + 1 + 8);
+    setScrolledContent(group);
 
     const QList<QWidget*> order = tabStops();
     for (qsizetype i = 1; i < order.size(); ++i)
