@@ -11,6 +11,7 @@
 #include "RealPoolDecision.h"
 #include "RsaKeyText.h"
 #include "SpringYamlReference.h"
+#include "TargetFormat.h"
 #include "YamlEntries.h"
 
 #include <QDir>
@@ -73,22 +74,6 @@ const QList<std::pair<const char*, QString>>& awkwardPasswords()
         {"non-ASCII", QStringLiteral("密码é€😀")},
     };
     return passwords;
-}
-
-ConfigFormat targetFormat(PoolTarget target)
-{
-    switch (target) {
-    case PoolTarget::SpringBootProperties:
-    case PoolTarget::DruidProperties:
-        return ConfigFormat::Properties;
-    case PoolTarget::SpringBootYaml:
-        return ConfigFormat::Yaml;
-    case PoolTarget::SpringXmlBean:
-        return ConfigFormat::SpringXml;
-    case PoolTarget::TomcatJndiResource:
-        return ConfigFormat::TomcatXml;
-    }
-    return ConfigFormat::Properties;
 }
 
 // The double's ciphers for the passwords, made with the JDK's Cipher as the pool makes them.

@@ -6,6 +6,7 @@
 #include "PoolConfiguration.h"
 #include "PoolSettings.h"
 #include "RsaKeyText.h"
+#include "TargetFormat.h"
 
 #include <QDir>
 #include <QFile>
@@ -84,22 +85,6 @@ const char* poolFormat(PoolTarget target)
 bool isSpringBoot(PoolTarget target)
 {
     return target == PoolTarget::SpringBootProperties || target == PoolTarget::SpringBootYaml;
-}
-
-ConfigFormat configFormat(PoolTarget target)
-{
-    switch (target) {
-    case PoolTarget::SpringBootProperties:
-    case PoolTarget::DruidProperties:
-        return ConfigFormat::Properties;
-    case PoolTarget::SpringBootYaml:
-        return ConfigFormat::Yaml;
-    case PoolTarget::SpringXmlBean:
-        return ConfigFormat::SpringXml;
-    case PoolTarget::TomcatJndiResource:
-        return ConfigFormat::TomcatXml;
-    }
-    return ConfigFormat::Properties;
 }
 
 const char* placeTag(KeyPlace place)
@@ -461,7 +446,7 @@ void TestKeyPlaces::snippetHoldsNoKeyKeptApart()
     const QString& text = each.texts.configuration;
     QString error;
     const std::optional<PoolSettings> settings =
-        readPoolSettings(text, configFormat(each.target), &error);
+        readPoolSettings(text, targetFormat(each.target), &error);
     QVERIFY2(settings, qPrintable(error + QLatin1Char('\n') + text));
     QVERIFY(settings->filterOn);
     // The typed password is nowhere: only its encryption is given out.
@@ -515,7 +500,7 @@ void TestKeyPlaces::checkReadsWhatIsWritten()
 {
     QFETCH(int, index);
     const KeyPlaceCase& each = cases[index];
-    const ConfigFormat format = configFormat(each.target);
+    const ConfigFormat format = targetFormat(each.target);
     QString text = each.texts.configuration;
     CheckInputs inputs;
     SettingSource expectedSource = SettingSource::Configuration;
