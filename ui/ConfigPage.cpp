@@ -3,6 +3,7 @@
 #include "BuildSettings.h"
 #include "Caption.h"
 #include "ComboAccessibility.h"
+#include "ConfigWriteCommand.h"
 #include "DesignFont.h"
 #include "KeyPlace.h"
 #include "PoolConfiguration.h"
@@ -72,7 +73,8 @@ ConfigPage::ConfigPage(QWidget* parent) : LazyPage(parent) {}
 QList<QWidget*> ConfigPage::tabStops()
 {
     ensureControls();
-    return {m_target, m_keyPlace, m_text, m_copy, m_separateFile, m_apart, m_copyApart};
+    return {m_target,       m_keyPlace, m_text,      m_copy,
+            m_separateFile, m_apart,    m_copyApart, m_writeFile};
 }
 
 void ConfigPage::createControls()
@@ -148,6 +150,23 @@ void ConfigPage::createControls()
     m_note->setObjectName(QStringLiteral("ConfigNote"));
     m_note->setWordWrap(true);
 
+    m_writeFile = new QPushButton(QStringLiteral("写入文件…"), m_group);
+    m_writeFile->setObjectName(QStringLiteral("ConfigWriteFile"));
+    m_writeFile->setAutoDefault(false);
+    m_writeFile->setAccessibleName(QStringLiteral("写入文件"));
+    m_writeFile->setToolTip(
+        QStringLiteral("把这组值写进已有的配置文件：先预览，再写入，原文件留有备份"));
+    m_writeCommand = new ConfigWriteCommand(this);
+    connect(m_writeFile, &QPushButton::clicked, this, &ConfigPage::writeFile);
+    connect(m_writeCommand, &ConfigWriteCommand::statusChanged, this, &ConfigPage::statusChanged);
+    connect(m_writeCommand, &ConfigWriteCommand::failed, this, &ConfigPage::failed);
+    connect(m_writeCommand, &ConfigWriteCommand::busyChanged, this, &ConfigPage::showConfiguration);
+    connect(m_writeCommand, &ConfigWriteCommand::fileKindFound, this,
+            [this](PoolTarget target, KeyPlace place) {
+                m_target->setCurrentIndex(m_target->findData(static_cast<int>(target)));
+                m_keyPlace->setCurrentIndex(m_keyPlace->findData(static_cast<int>(place)));
+            });
+
     connect(m_target, &QComboBox::currentIndexChanged, this, [this] {
         offerKeyPlaces();
         showConfiguration();
@@ -221,6 +240,7 @@ void ConfigPage::showConfiguration()
     // Nothing to copy while the hint or a problem shows.
     m_copy->setEnabled(!texts.configuration.isEmpty());
     m_copyApart->setEnabled(!texts.apart.isEmpty());
+    m_writeFile->setEnabled(!texts.configuration.isEmpty() && !m_writeCommand->busy());
     placeControls();
 }
 
@@ -260,7 +280,23 @@ void ConfigPage::placeControls()
         bottom = m_apart->geometry().bottom() + 1;
     }
 
-    m_note->setGeometry(Left, bottom + Gap, FullWidth, m_note->heightForWidth(FullWidth));
+    // The note beside the write button, which starts level with it.
+    const int noteTop = bottom + Gap;
+    m_note->setGeometry(Left, noteTop, FieldWidth, m_note->heightForWidth(FieldWidth));
+    m_writeFile->setGeometry(ButtonLeft, noteTop, ButtonWidth, ButtonHeight);
+    const int lowest = qMax(m_note->geometry().bottom(), m_writeFile->geometry().bottom());
     // No wider than the design, or a vertical scroll bar would bring a horizontal one.
-    m_group->setMinimumSize(Left + FullWidth + 2, m_note->geometry().bottom() + 1 + 8);
+    m_group->setMinimumSize(Left + FullWidth + 2, lowest + 1 + 8);
+}
+
+void ConfigPage::writeFile()
+{
+    if (!m_hasValues)
+        return;
+    ConfigEditValues values;
+    values.publicKey = m_publicKey;
+    values.encryptedPassword = m_encryptedPassword;
+    values.place = static_cast<KeyPlace>(m_keyPlace->currentData().toInt());
+    values.separateFile = m_separateFile->text();
+    m_writeCommand->start(values);
 }

@@ -2,6 +2,7 @@
 
 #include "LazyPage.h"
 
+class ConfigWriteCommand;
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -35,12 +36,16 @@ signals:
     void copyRequested(const QString& text);
     // The controls have just been made: the window links them into its tab order.
     void controlsCreated();
+    // A message for the status bar, and one that needs the user's attention.
+    void statusChanged(const QString& text);
+    void failed(const QString& text);
 
 private:
     void createControls() override;
     void offerKeyPlaces();
     void showConfiguration();
     void placeControls();
+    void writeFile();
 
     QGroupBox* m_group = nullptr;
     QComboBox* m_target = nullptr;
@@ -52,6 +57,8 @@ private:
     QPlainTextEdit* m_apart = nullptr;
     QPushButton* m_copyApart = nullptr;
     QLabel* m_note = nullptr;
+    QPushButton* m_writeFile = nullptr;
+    ConfigWriteCommand* m_writeCommand = nullptr;
     bool m_hasValues = false;
     QString m_publicKey;
     QString m_encryptedPassword;

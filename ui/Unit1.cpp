@@ -87,6 +87,9 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent)
             [this](const QString& text) { copyText(text); });
     connect(TabSheet4, &CheckPage::copyRequested, this,
             [this](const QString& text) { copyText(text); });
+    connect(TabSheet3, &ConfigPage::statusChanged, this, &TForm1::showStatus);
+    connect(TabSheet3, &ConfigPage::failed, this,
+            [this](const QString& text) { ShowMessage(text); });
     connect(TabSheet4, &CheckPage::statusChanged, this, &TForm1::showStatus);
     connect(TabSheet4, &CheckPage::failed, this,
             [this](const QString& text) { ShowMessage(text); });
