@@ -6,6 +6,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <optional>
+
 // Writing a configuration file of the user's in place: read exactly as it is (its encoding,
 // byte order mark and line ends kept), then, on an explicit command after a preview, replaced
 // atomically beside a backup of its old bytes.
@@ -17,7 +19,7 @@ struct ConfigFileSnapshot
     bool ok = false;
     QString error; // why it cannot be edited, for the user
     QString path;
-    QString text;  // decoded, line ends as in the file
+    QString text; // decoded, line ends as in the file
     ConfigFileEncoding encoding = ConfigFileEncoding::Utf8;
     bool byteOrderMark = false;
     QByteArray bytes; // the file's bytes, whole
@@ -37,8 +39,10 @@ std::optional<QByteArray> encodeLikeSnapshot(const ConfigFileSnapshot& snapshot,
 struct ConfigFileWriteResult
 {
     bool written = false;
-    QString error;      // why not, for the user; the file is then as it was
-    QString backupPath; // the backup of the old bytes, when one was made
+    // Why not, for the user. The file is then as it was, except when it was replaced but did
+    // not read back as written: the error then names the backup that holds the old bytes.
+    QString error;
+    QString backupPath; // the backup of the old bytes, when one was kept
 };
 
 // Replaces the file with newBytes: refused when it is no longer a regular file or no longer
