@@ -60,14 +60,13 @@ QString writeBackup(const QString& path, const QByteArray& bytes,
     for (int number = 0; number < BackupNamesTried; ++number) {
         const QString candidate =
             number == 0 ? base : base + QLatin1Char('.') + QString::number(number);
-        const QFileInfo existing(candidate);
-        if (existing.exists() || existing.isSymLink())
-            continue;
         QFile backup(candidate);
-        // Created with the original's permissions, which the umask can only narrow.
+        // Made only where nothing is, not even a dangling link, with the original's
+        // permissions, which the umask can only narrow.
         if (!backup.open(QIODevice::WriteOnly | QIODevice::NewOnly, permissions)) {
-            if (QFileInfo(candidate).exists() || QFileInfo(candidate).isSymLink())
-                continue; // made by someone else meanwhile
+            const QFileInfo existing(candidate);
+            if (existing.exists() || existing.isSymLink())
+                continue;
             *error = QStringLiteral("无法建立备份 %1：%2，未写入")
                          .arg(native(candidate), backup.errorString());
             return {};

@@ -350,22 +350,29 @@ void TestConfigFileWrite::backupsTakeTheFirstFreeName()
 void TestConfigFileWrite::permissionsAreKept_data()
 {
     QTest::addColumn<QFile::Permissions>("permissions");
-    QTest::newRow("0600") << (QFile::ReadOwner | QFile::WriteOwner);
-    QTest::newRow("0640") << (QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
-    QTest::newRow("0664") << (QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
-                              QFile::WriteGroup | QFile::ReadOther);
+    QTest::addColumn<int>("umask");
+    const QFile::Permissions owner = QFile::ReadOwner | QFile::WriteOwner;
+    // A umask letting everything through: only the original's bits keep the files narrow.
+    QTest::newRow("0600, umask 000") << owner << 0;
+    QTest::newRow("0640, umask 000") << (owner | QFile::ReadGroup) << 0;
+    // A umask narrower than the file: the files get the original's bits all the same.
+    QTest::newRow("0640, umask 077") << (owner | QFile::ReadGroup) << 077;
+    QTest::newRow("0664, umask 022")
+        << (owner | QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther) << 022;
 }
 
 void TestConfigFileWrite::permissionsAreKept()
 {
     QFETCH(QFile::Permissions, permissions);
+    QFETCH(int, umask);
     const QString file = write(QStringLiteral("application.yml"), "password: 1\n");
     QVERIFY(QFile::setPermissions(file, permissions));
 #ifdef Q_OS_UNIX
     const mode_t mode = modeOf(file) & 07777;
-    // A umask letting everything through: only the original's bits can keep files narrow.
-    const mode_t umaskBefore = ::umask(0);
+    const mode_t umaskBefore = ::umask(mode_t(umask));
     const auto restoreUmask = qScopeGuard([umaskBefore] { ::umask(umaskBefore); });
+#else
+    Q_UNUSED(umask);
 #endif
     const ConfigFileSnapshot snapshot = readConfigFileForEdit(file);
     QVERIFY2(snapshot.ok, qPrintable(snapshot.error));
