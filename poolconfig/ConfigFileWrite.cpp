@@ -72,18 +72,17 @@ QString writeBackup(const QString& path, const QByteArray& bytes,
             return {};
         }
         QString why;
-        bool made = giveOwnerOf(path, backup, &why) && backup.setPermissions(permissions);
-        if (made && (backup.write(bytes) != bytes.size() || !syncToDisk(backup)))
+        if (giveOwnerOf(path, backup, &why) &&
+            (!backup.setPermissions(permissions) || backup.write(bytes) != bytes.size() ||
+             !syncToDisk(backup)))
             why = backup.errorString();
-        made = made && why.isEmpty();
         backup.close();
-        if (made) {
+        if (why.isEmpty()) {
             QFile check(candidate);
-            made = check.open(QIODevice::ReadOnly) && check.readAll() == bytes;
-            if (!made)
+            if (!check.open(QIODevice::ReadOnly) || check.readAll() != bytes)
                 why = QStringLiteral("读回的内容与原文件不同");
         }
-        if (!made) {
+        if (!why.isEmpty()) {
             QFile::remove(candidate);
             *error = QStringLiteral("无法建立备份 %1：%2，未写入").arg(native(candidate), why);
             return {};
