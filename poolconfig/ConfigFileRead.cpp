@@ -38,6 +38,25 @@ std::optional<ConfigFileEncoding> utf16Encoding(const QByteArray& bytes)
 
 } // namespace
 
+DecodedConfigBytes decodeConfigBytes(const QByteArray& bytes)
+{
+    // The decoders drop a leading byte order mark; whether there was one is told apart.
+    if (const auto utf16 = utf16Encoding(bytes)) {
+        QStringDecoder decoder(*utf16 == ConfigFileEncoding::Utf16LE ? QStringDecoder::Utf16LE
+                                                                     : QStringDecoder::Utf16BE);
+        QString text = decoder.decode(bytes);
+        if (!decoder.hasError()) {
+            const bool mark = bytes.startsWith("\xff\xfe") || bytes.startsWith("\xfe\xff");
+            return {std::move(text), *utf16, mark};
+        }
+    }
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QString text = utf8.decode(bytes);
+    if (!utf8.hasError())
+        return {std::move(text), ConfigFileEncoding::Utf8, bytes.startsWith("\xef\xbb\xbf")};
+    return {QString::fromLatin1(bytes), ConfigFileEncoding::Latin1, false};
+}
+
 ConfigFileText readConfigFile(const QString& path)
 {
     QFile file(path);
@@ -49,18 +68,8 @@ ConfigFileText readConfigFile(const QString& path)
     if (bytes.size() > ConfigFileLimit)
         return {false, {}, QStringLiteral("文件超过 1 MiB，不像是配置文件，未读取")};
 
-    if (const auto utf16 = utf16Encoding(bytes)) {
-        QStringDecoder decoder(*utf16 == ConfigFileEncoding::Utf16LE ? QStringDecoder::Utf16LE
-                                                                     : QStringDecoder::Utf16BE);
-        QString text = decoder.decode(bytes);
-        if (!decoder.hasError())
-            return {true, withLineFeeds(std::move(text)), {}, *utf16};
-    }
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    QString text = utf8.decode(bytes);
-    if (!utf8.hasError())
-        return {true, withLineFeeds(std::move(text)), {}, ConfigFileEncoding::Utf8};
-    return {true, withLineFeeds(QString::fromLatin1(bytes)), {}, ConfigFileEncoding::Latin1};
+    DecodedConfigBytes decoded = decodeConfigBytes(bytes);
+    return {true, withLineFeeds(std::move(decoded.text)), {}, decoded.encoding};
 }
 
 QString unreadableEncodingLine(ConfigFileEncoding encoding, ConfigFormat format)

@@ -22,6 +22,18 @@ struct ConfigFileText
     ConfigFileEncoding encoding = ConfigFileEncoding::Utf8;
 };
 
+// A configuration file's bytes as text, line ends as they are, and how to write it back alike.
+struct DecodedConfigBytes
+{
+    QString text; // without the byte order mark
+    ConfigFileEncoding encoding = ConfigFileEncoding::Utf8;
+    bool byteOrderMark = false;
+};
+
+// UTF-16, with or without a byte order mark, by the mark or its NUL bytes; UTF-8 (a mark
+// allowed) when the bytes are valid UTF-8; ISO-8859-1 otherwise, which takes any bytes.
+DecodedConfigBytes decodeConfigBytes(const QByteArray& bytes);
+
 // The largest file the check reads.
 inline constexpr qint64 ConfigFileLimit = 1024 * 1024;
 
