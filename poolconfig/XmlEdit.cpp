@@ -81,6 +81,18 @@ qsizetype lineStartOf(const QString& text, qsizetype at)
     return at;
 }
 
+// Line ends in text[start, end), CR LF counted once, as the reader counts lines.
+int lineEndsIn(const QString& text, qsizetype start, qsizetype end)
+{
+    int count = 0;
+    for (qsizetype i = std::max<qsizetype>(start, 0); i < end && i < text.size(); ++i) {
+        if (text[i] == u'\n' ||
+            (text[i] == u'\r' && (i + 1 >= text.size() || text[i + 1] != u'\n')))
+            ++count;
+    }
+    return count;
+}
+
 class XmlEditor : public SettingsEditor
 {
 public:
@@ -218,14 +230,17 @@ std::optional<QList<ConfigDataSource>> xmlDataSources(const QString& text, Confi
     QXmlStreamReader xml(text);
     xml.setNamespaceProcessing(false);
     QList<ConfigDataSource> found;
-    const bool read = readDataSources(xml, format, error, stop, [&xml, &found, format] {
+    const bool read = readDataSources(xml, format, error, stop, [&] {
         const QXmlStreamAttributes attributes = xml.attributes();
         QString name = format == ConfigFormat::TomcatXml
                            ? attributes.value(QLatin1String("name")).toString()
                            : attributes.value(QLatin1String("id")).toString();
         if (name.isEmpty())
             name = attributes.value(QLatin1String("name")).toString();
-        found.append({name, int(xml.lineNumber())});
+        // The line the start tag starts on, which the reader has read past.
+        const qsizetype tagStart = tagStartBefore(text, xml.characterOffset());
+        found.append(
+            {name, int(xml.lineNumber()) - lineEndsIn(text, tagStart, xml.characterOffset())});
         return true;
     });
     if (!read)
