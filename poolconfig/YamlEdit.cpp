@@ -23,6 +23,7 @@ struct YamlNode
     Kind kind = Kind::Scalar;
     bool flow = false;
     bool plain = false;
+    bool block = false;  // a literal or folded scalar
     qsizetype start = 0; // UTF-16 offsets in the text
     qsizetype end = 0;
     int line = 0; // 1-based
@@ -71,16 +72,24 @@ public:
     {
         QList<ConfigDataSource> names;
         QStringList seen;
+        // Names below the path, from nested maps and from dotted keys that go past it alike.
         for (const Found& found : findAll(path)) {
-            if (found.matched != path.size() || found.rest != 0)
-                continue;
             const YamlNode& map = m_nodes[std::size_t(found.node)];
             if (map.kind != YamlNode::Kind::Mapping)
                 continue;
+            const qsizetype remaining = path.size() - found.matched;
             for (std::size_t i = 0; i + 1 < map.children.size(); i += 2) {
                 const YamlNode& key = m_nodes[std::size_t(map.children[i])];
-                const QString name = key.value.section(QLatin1Char('.'), 0, 0);
-                if (key.kind == YamlNode::Kind::Scalar && !seen.contains(name)) {
+                if (key.kind != YamlNode::Kind::Scalar)
+                    continue;
+                const QStringList elements = key.value.split(QLatin1Char('.'));
+                if (elements.size() <= remaining)
+                    continue;
+                bool same = true;
+                for (qsizetype e = 0; e < remaining && same; ++e)
+                    same = sameElement(elements[e], path[found.matched + e]);
+                const QString& name = elements[remaining];
+                if (same && !seen.contains(name)) {
                     seen.append(name);
                     names.append({name, key.line});
                 }
@@ -90,7 +99,7 @@ public:
     }
 
     bool set(const SettingPath& path, const QString& value, SettingValueKind kind,
-             const SettingPath&) override
+             const SettingPath& dataSource) override
     {
         const QString written =
             kind == SettingValueKind::Boolean ? QStringLiteral("true") : yamlQuoted(value);
@@ -114,19 +123,36 @@ public:
                 const qsizetype colon = m_text.indexOf(QLatin1Char(':'), key.end);
                 if (colon < 0)
                     return false;
-                m_replacements.append({colon + 1, colon + 1, QLatin1Char(' ') + written});
+                // After the blank that follows the colon, when there is one.
+                if (colon + 1 < m_text.size() && m_text[colon + 1] == u' ')
+                    m_replacements.append({colon + 2, colon + 2, written});
+                else
+                    m_replacements.append({colon + 1, colon + 1, QLatin1Char(' ') + written});
                 return true;
             }
-            m_replacements.append({node.start, node.end, written});
+            // A block scalar (| or >) ends after its last line's end and the blank lines
+            // after it, which stay.
+            qsizetype end = node.end;
+            if (node.block) {
+                while (end > node.start && QLatin1String(" \t\r\n").contains(m_text[end - 1]))
+                    --end;
+            }
+            m_replacements.append({node.start, end, written});
             return true;
         }
-        if (node.kind != YamlNode::Kind::Mapping || found.rest != 0) {
+        if ((node.kind != YamlNode::Kind::Mapping && !isEmptyValue(found.node)) ||
+            found.rest != 0) {
             problem = QStringLiteral("第 %1 行无法加入 %2")
                           .arg(node.line)
                           .arg(path.join(QLatin1Char('.')));
             return false;
         }
-        m_additions[found.node].push_back({path.mid(found.matched), written});
+        // Where the data source's own map is missing, its settings are written as dotted keys
+        // (spring.datasource.druid.url: …): one line each, beside those already written so.
+        SettingPath missing = path.mid(found.matched);
+        if (found.matched < dataSource.size())
+            missing = SettingPath{missing.join(QLatin1Char('.'))};
+        m_additions[found.node].push_back({missing, written});
         return true;
     }
 
@@ -181,8 +207,8 @@ private:
     {
         std::vector<Found> results;
         std::vector<Found> work;
-        for (const int root : m_roots)
-            work.push_back({root, 0, 0});
+        for (auto root = m_roots.rbegin(); root != m_roots.rend(); ++root)
+            work.push_back({*root, 0, 0});
         while (!work.empty()) {
             const Found at = work.back();
             work.pop_back();
@@ -218,6 +244,14 @@ private:
                 best = found;
         }
         return best;
+    }
+
+    // A key with nothing after it (druid:), which a map added below it fills.
+    bool isEmptyValue(int node) const
+    {
+        const YamlNode& value = m_nodes[std::size_t(node)];
+        return value.kind == YamlNode::Kind::Scalar && value.plain && value.value.isEmpty() &&
+               value.parent >= 0 && keyOf(node) != node;
     }
 
     int keyOf(int value) const
@@ -259,48 +293,107 @@ private:
         return node;
     }
 
+    // The settings added to one map as a tree, so that two under the same missing name
+    // (druid.filters, druid.connection-properties) share it rather than repeat the key.
+    struct AddedNode
+    {
+        QString name;
+        QString value; // for a leaf
+        std::vector<int> children;
+    };
+
+    static std::vector<AddedNode> addedTree(const std::vector<Addition>& additions)
+    {
+        std::vector<AddedNode> tree(1);
+        for (const Addition& addition : additions) {
+            int at = 0;
+            for (qsizetype i = 0; i < addition.missing.size(); ++i) {
+                const bool leaf = i + 1 == addition.missing.size();
+                int next = -1;
+                for (const int child : tree[std::size_t(at)].children) {
+                    if (!leaf && tree[std::size_t(child)].name == addition.missing[i] &&
+                        !tree[std::size_t(child)].children.empty())
+                        next = child;
+                }
+                if (next < 0) {
+                    next = int(tree.size());
+                    tree.push_back({addition.missing[i], leaf ? addition.value : QString(), {}});
+                    tree[std::size_t(at)].children.push_back(next);
+                }
+                at = next;
+            }
+        }
+        return tree;
+    }
+
+    // A flow map's entries: name: value, or name: {…} around the entries below it. The tree is
+    // as deep as the names the edit adds (three at most), whatever the text.
+    static QString flowEntries(const std::vector<AddedNode>& tree, int node)
+    {
+        QStringList entries;
+        for (const int child : tree[std::size_t(node)].children) {
+            const AddedNode& added = tree[std::size_t(child)];
+            entries.append(added.name + QLatin1String(": ") +
+                           (added.children.empty()
+                                ? added.value
+                                : QLatin1Char('{') + flowEntries(tree, child) + QLatin1Char('}')));
+        }
+        return entries.join(QLatin1String(", "));
+    }
+
     TextReplacement addedTo(int mapIndex, const std::vector<Addition>& additions) const
     {
         const YamlNode& map = m_nodes[std::size_t(mapIndex)];
+        const std::vector<AddedNode> tree = addedTree(additions);
+        const QString lineEnd = lineEndOf(m_text);
+        if (map.kind == YamlNode::Kind::Scalar) {
+            // An empty value: a flow map after the key's colon inside braces, else the lines
+            // of a block map below the key, two spaces deeper.
+            const YamlNode& key = m_nodes[std::size_t(keyOf(mapIndex))];
+            const qsizetype colon = m_text.indexOf(QLatin1Char(':'), key.end);
+            if (m_nodes[std::size_t(map.parent)].flow)
+                return {colon + 1, colon + 1,
+                        QLatin1String(" {") + flowEntries(tree, 0) + QLatin1Char('}')};
+            const qsizetype at = afterLine(colon + 1);
+            const QString indent(key.start - startOfLine(key.start) + 2, QLatin1Char(' '));
+            return {at, at, blockLines(tree, indent, at)};
+        }
         if (map.flow) {
-            QString text;
-            for (const Addition& addition : additions) {
-                QString entry = addition.value;
-                for (qsizetype i = addition.missing.size() - 1; i >= 0; --i)
-                    entry = addition.missing[i] + QLatin1String(": ") +
-                            (i + 1 < addition.missing.size()
-                                 ? QLatin1Char('{') + entry + QLatin1Char('}')
-                                 : entry);
-                text +=
-                    (map.children.empty() && text.isEmpty() ? QString() : QStringLiteral(", ")) +
-                    entry;
-            }
+            const QString text =
+                (map.children.empty() ? QString() : QStringLiteral(", ")) + flowEntries(tree, 0);
             const qsizetype brace = m_text.lastIndexOf(QLatin1Char('}'), map.end - 1);
             return {brace, brace, text};
         }
         const YamlNode& firstKey = m_nodes[std::size_t(map.children.front())];
         const QString indent(firstKey.start - startOfLine(firstKey.start), QLatin1Char(' '));
-        const QString lineEnd = lineEndOf(m_text);
         const qsizetype at = afterLine(m_nodes[std::size_t(lastWithin(mapIndex))].end);
+        return {at, at, blockLines(tree, indent, at)};
+    }
+
+    // Each name on its line, two spaces deeper than the one it is under, inserted at at.
+    QString blockLines(const std::vector<AddedNode>& tree, const QString& indent,
+                       qsizetype at) const
+    {
+        const QString lineEnd = lineEndOf(m_text);
         QString text;
         if (at > 0 && m_text[at - 1] != u'\n' && m_text[at - 1] != u'\r')
             text += lineEnd;
-        SettingPath previous;
-        for (const Addition& addition : additions) {
-            qsizetype shared = 0;
-            while (shared + 1 < addition.missing.size() && shared + 1 < previous.size() &&
-                   addition.missing[shared] == previous[shared])
-                ++shared;
-            for (qsizetype i = shared; i < addition.missing.size(); ++i) {
-                text += indent + QString(2 * i, QLatin1Char(' ')) + addition.missing[i] +
-                        QLatin1Char(':');
-                if (i + 1 == addition.missing.size())
-                    text += QLatin1Char(' ') + addition.value;
-                text += lineEnd;
-            }
-            previous = addition.missing;
+        std::vector<std::pair<int, int>> work; // node, level
+        const std::vector<int>& top = tree.front().children;
+        for (auto it = top.rbegin(); it != top.rend(); ++it)
+            work.emplace_back(*it, 0);
+        while (!work.empty()) {
+            const auto [node, level] = work.back();
+            work.pop_back();
+            const AddedNode& added = tree[std::size_t(node)];
+            text += indent + QString(2 * level, QLatin1Char(' ')) + added.name + QLatin1Char(':');
+            if (added.children.empty())
+                text += QLatin1Char(' ') + added.value;
+            text += lineEnd;
+            for (auto it = added.children.rbegin(); it != added.children.rend(); ++it)
+                work.emplace_back(*it, level + 1);
         }
-        return {at, at, text};
+        return text;
     }
 
     QString m_text;
@@ -397,6 +490,8 @@ std::unique_ptr<SettingsEditor> yamlEditor(const QString& text, QString* error,
             node.value = QString::fromUtf8(reinterpret_cast<const char*>(event.data.scalar.value),
                                            qsizetype(event.data.scalar.length));
             node.plain = event.data.scalar.style == YAML_PLAIN_SCALAR_STYLE;
+            node.block = event.data.scalar.style == YAML_LITERAL_SCALAR_STYLE ||
+                         event.data.scalar.style == YAML_FOLDED_SCALAR_STYLE;
             add(std::move(node), event);
             break;
         case YAML_ALIAS_EVENT:

@@ -200,6 +200,8 @@ private slots:
     void dataSourcesAreListed();
     void noDataSourceGivesNothingToWrite_data();
     void noDataSourceGivesNothingToWrite();
+    void smallTextsAreEditedExactly_data();
+    void smallTextsAreEditedExactly();
     void otherConnectionPropertiesAndFiltersStay();
     void stoppedEditGivesNoText();
 
@@ -460,6 +462,112 @@ void TestConfigEdit::noDataSourceGivesNothingToWrite()
     QVERIFY(edit.text.isEmpty());
     QVERIFY(edit.changes.isEmpty());
     QVERIFY(!edit.problem.isEmpty());
+}
+
+// Ways of writing a setting, each edited where it is written; the key and cipher are stand-ins,
+// which the edit copies as they are.
+void TestConfigEdit::smallTextsAreEditedExactly_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<ConfigFormat>("format");
+    QTest::addColumn<int>("dataSource");
+    QTest::addColumn<QString>("expected");
+    const QString boot = QStringLiteral("spring:\n  datasource:\n    druid:\n");
+    QTest::newRow("yaml dotted keys at the top")
+        << "spring.datasource.druid.password: 'old'  # old\n"
+           "spring.datasource.druid.url: x\n"
+        << ConfigFormat::Yaml << 0
+        << "spring.datasource.druid.password: \"CIPHER\"  # old\n"
+           "spring.datasource.druid.url: x\n"
+           "spring.datasource.druid.connection-properties: \"config.decrypt=true;"
+           "config.decrypt.key=KEY\"\n"
+           "spring.datasource.druid.filter.config.enabled: true\n";
+    QTest::newRow("yaml flow map with an empty value")
+        << boot + "      {password: , filters: stat}\n"
+        << ConfigFormat::Yaml << 0
+        << boot + "      {password: \"CIPHER\", filters: stat, connection-properties: "
+                  "\"config.decrypt=true;config.decrypt.key=KEY\", filter: {config: {enabled: "
+                  "true}}}\n";
+    QTest::newRow("yaml empty map value, no line end at the end")
+        << "spring:\n  datasource:\n    dynamic:\n      datasource:\n        b:\n"
+           "          password: x\n          druid:"
+        << ConfigFormat::Yaml << 0
+        << "spring:\n  datasource:\n    dynamic:\n      datasource:\n        b:\n"
+           "          password: \"CIPHER\"\n          druid:\n"
+           "            connection-properties: \"config.decrypt=true;config.decrypt.key=KEY\"\n"
+           "            filters: \"config\"\n";
+    QTest::newRow("yaml byte order mark, crlf, characters beyond the BMP")
+        << QStringLiteral("\uFEFFspring:\r\n  datasource:\r\n    druid:\r\n      name: \"🐦🐦\"\r\n"
+                          "      password: old\r\n")
+        << ConfigFormat::Yaml << 0
+        << QStringLiteral("\uFEFFspring:\r\n  datasource:\r\n    druid:\r\n      name: \"🐦🐦\"\r\n"
+                          "      password: \"CIPHER\"\r\n      connection-properties: "
+                          "\"config.decrypt=true;config.decrypt.key=KEY\"\r\n      filter:\r\n"
+                          "        config:\r\n          enabled: true\r\n");
+    QTest::newRow("yaml block scalar password")
+        << boot + "      password: |\n        old\n      url: x\n"
+        << ConfigFormat::Yaml << 0
+        << boot + "      password: \"CIPHER\"\n      url: x\n      connection-properties: "
+                  "\"config.decrypt=true;config.decrypt.key=KEY\"\n      filter:\n"
+                  "        config:\n          enabled: true\n";
+    QTest::newRow("properties key continued and escaped")
+        << "spring.datasource.druid.pass\\\n    w\\u006Frd : old\\\n  er\n"
+        << ConfigFormat::Properties << 0
+        << "spring.datasource.druid.pass\\\n    w\\u006Frd : CIPHER\n"
+           "spring.datasource.druid.connection-properties=config.decrypt=true;"
+           "config.decrypt.key=KEY\n"
+           "spring.datasource.druid.filter.config.enabled=true\n";
+    QTest::newRow("properties without a last line end, empty filters")
+        << "url=x\r\nfilters=\r\npassword old" << ConfigFormat::Properties << 0
+        << "url=x\r\nfilters=config\r\npassword CIPHER\r\n"
+           "connectionProperties=config.decrypt=true;config.decrypt.key=KEY\r\n";
+    QTest::newRow("spring bean with no property")
+        << "<beans>\n  <bean id=\"d\" class=\"com.alibaba.druid.pool.DruidDataSource\">\n"
+           "  </bean>\n</beans>\n"
+        << ConfigFormat::SpringXml << 0
+        << "<beans>\n  <bean id=\"d\" class=\"com.alibaba.druid.pool.DruidDataSource\">\n"
+           "      <property name=\"password\" value=\"CIPHER\"/>\n"
+           "      <property name=\"connectionProperties\" value=\"config.decrypt=true;"
+           "config.decrypt.key=KEY\"/>\n"
+           "      <property name=\"filters\" value=\"config\"/>\n  </bean>\n</beans>\n";
+    QTest::newRow("second of two beans, escaped")
+        << "<beans>\n<bean id=\"a\" class=\"com.alibaba.druid.pool.DruidDataSource\">\n"
+           "  <property name=\"password\" value=\"a\"/>\n</bean>\n"
+           "<bean id=\"b\" class=\"com.alibaba.druid.pool.DruidDataSource\">\n"
+           "  <property name=\"password\" value=\"b&amp;\"/>\n"
+           "  <property name=\"filters\" value=\"stat\"/>\n"
+           "  <property name=\"connectionProperties\"><value>x=&lt;1</value></property>\n"
+           "</bean>\n</beans>\n"
+        << ConfigFormat::SpringXml << 1
+        << "<beans>\n<bean id=\"a\" class=\"com.alibaba.druid.pool.DruidDataSource\">\n"
+           "  <property name=\"password\" value=\"a\"/>\n</bean>\n"
+           "<bean id=\"b\" class=\"com.alibaba.druid.pool.DruidDataSource\">\n"
+           "  <property name=\"password\" value=\"CIPHER\"/>\n"
+           "  <property name=\"filters\" value=\"stat,config\"/>\n"
+           "  <property name=\"connectionProperties\"><value>x=&lt;1;config.decrypt=true;"
+           "config.decrypt.key=KEY</value></property>\n"
+           "</bean>\n</beans>\n";
+    QTest::newRow("tomcat attributes on one line")
+        << "<Context><Resource name=\"r\" "
+           "factory=\"com.alibaba.druid.pool.DruidDataSourceFactory\" "
+           "password='old'/></Context>"
+        << ConfigFormat::TomcatXml << 0
+        << "<Context><Resource name=\"r\" "
+           "factory=\"com.alibaba.druid.pool.DruidDataSourceFactory\" "
+           "password='CIPHER' connectionProperties=\"config.decrypt=true;config.decrypt.key=KEY\" "
+           "filters=\"config\"/></Context>";
+}
+
+void TestConfigEdit::smallTextsAreEditedExactly()
+{
+    QFETCH(QString, text);
+    QFETCH(ConfigFormat, format);
+    QFETCH(int, dataSource);
+    QFETCH(QString, expected);
+    const ConfigEdit edit = editConfiguration(
+        text, format, dataSource,
+        {QStringLiteral("KEY"), QStringLiteral("CIPHER"), KeyPlace::ConfigFile, {}});
+    QCOMPARE(edit.text, expected);
 }
 
 // What the data source had besides the decryption stays: other connection properties, other
