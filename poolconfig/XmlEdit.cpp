@@ -289,7 +289,17 @@ std::unique_ptr<SettingsEditor> xmlEditor(const QString& text, ConfigFormat form
         return std::make_unique<XmlEditor>(text, true, attributes, insertAt, before);
     }
 
-    // A bean's <property> elements, in the order written.
+    // A bean's p:name attributes (Spring refuses a property given both so and as an element),
+    // then its <property> elements, in the order written.
+    QList<XmlSetting> inlineProperties;
+    for (XmlSetting& attribute : attributesIn(text, tagStart, tagEnd)) {
+        if (!attribute.name.startsWith(QLatin1String("p:")) ||
+            attribute.name.endsWith(QLatin1String("-ref")))
+            continue;
+        attribute.value = xml.attributes().value(attribute.name).toString();
+        attribute.name = attribute.name.mid(2);
+        inlineProperties.append(attribute);
+    }
     QList<XmlSetting> properties;
     qsizetype insertAt = -1;
     QString indent;
@@ -370,5 +380,6 @@ std::unique_ptr<SettingsEditor> xmlEditor(const QString& text, ConfigFormat form
             return nullptr;
         }
     }
-    return std::make_unique<XmlEditor>(text, false, properties, insertAt, indent);
+    return std::make_unique<XmlEditor>(text, false, inlineProperties + properties, insertAt,
+                                       indent);
 }

@@ -43,7 +43,7 @@ QString keySetValue(const QString& name)
 
 // One file and one of its data sources, and what the edit is to touch in it: the lines of the
 // old text that change or go (apart: with the separate file, which takes the password out),
-// and the number of lines added.
+// and the lines the text gains (fewer than none where lines go).
 struct EditFixture
 {
     const char* name;
@@ -55,93 +55,38 @@ struct EditFixture
     bool crlf;          // the file's lines ended with CR LF
     QList<int> touched; // old lines changed or removed
     QList<int> touchedApart;
-    int added;
+    int gained; // lines the new text has more than the old
+    int gainedApart;
 };
 
 const QList<EditFixture>& fixtures()
 {
+    // One row a fixture: name, file, format, target, PoolDecryptDecision's format, data
+    // source, CR LF, lines touched and lines gained, and both with the separate file.
+    // clang-format off
     static const QList<EditFixture> all{
-        {"boot yaml",
-         "application.yml",
-         ConfigFormat::Yaml,
-         PoolTarget::SpringBootYaml,
-         "boot-yaml",
-         0,
-         false,
-         {13, 15},
-         {13, 15},
-         2},
-        {"boot yaml crlf",
-         "application.yml",
-         ConfigFormat::Yaml,
-         PoolTarget::SpringBootYaml,
-         "boot-yaml",
-         0,
-         true,
-         {13, 15},
-         {13, 15},
-         2},
-        {"boot properties",
-         "application.properties",
-         ConfigFormat::Properties,
-         PoolTarget::SpringBootProperties,
-         "boot-properties",
-         0,
-         false,
-         {5, 10, 11},
-         {5, 10, 11},
-         1},
-        {"factory properties",
-         "druid.properties",
-         ConfigFormat::Properties,
-         PoolTarget::DruidProperties,
-         "druid-properties",
-         0,
-         false,
-         {5, 6},
-         {5, 6},
-         1},
-        {"spring xml",
-         "applicationContext.xml",
-         ConfigFormat::SpringXml,
-         PoolTarget::SpringXmlBean,
-         "spring-xml",
-         0,
-         false,
-         {13, 15, 16},
-         {12, 13, 14, 15, 16},
-         0},
-        {"tomcat",
-         "context.xml",
-         ConfigFormat::TomcatXml,
-         PoolTarget::TomcatJndiResource,
-         "tomcat",
-         0,
-         false,
-         {8, 9},
-         {8, 9},
-         2},
-        {"dynamic master",
-         "dynamic.yml",
-         ConfigFormat::Yaml,
-         PoolTarget::SpringBootYaml,
-         nullptr,
-         0,
-         false,
-         {9, 12},
-         {9, 12},
-         1},
-        {"dynamic slave",
-         "dynamic.yml",
-         ConfigFormat::Yaml,
-         PoolTarget::SpringBootYaml,
-         nullptr,
-         1,
-         false,
-         {16, 17},
-         {16, 17},
-         0},
+        {"boot yaml", "application.yml", ConfigFormat::Yaml, PoolTarget::SpringBootYaml,
+         "boot-yaml", 0, false, {13, 15}, {13, 15}, 2, 1},
+        {"boot yaml crlf", "application.yml", ConfigFormat::Yaml, PoolTarget::SpringBootYaml,
+         "boot-yaml", 0, true, {13, 15}, {13, 15}, 2, 1},
+        {"plain spring.datasource", "plain-datasource.yml", ConfigFormat::Yaml,
+         PoolTarget::SpringBootYaml, "boot-yaml", 0, false, {6}, {6}, 2, 1},
+        {"boot properties", "application.properties", ConfigFormat::Properties,
+         PoolTarget::SpringBootProperties, "boot-properties", 0, false, {5, 10, 11},
+         {5, 10, 11}, 0, -1},
+        {"factory properties", "druid.properties", ConfigFormat::Properties,
+         PoolTarget::DruidProperties, "druid-properties", 0, false, {5, 6}, {5, 6}, 1, 0},
+        {"spring xml", "applicationContext.xml", ConfigFormat::SpringXml,
+         PoolTarget::SpringXmlBean, "spring-xml", 0, false, {13, 15, 16},
+         {12, 13, 14, 15, 16}, 0, -3},
+        {"tomcat", "context.xml", ConfigFormat::TomcatXml, PoolTarget::TomcatJndiResource,
+         "tomcat", 0, false, {8, 9}, {8, 9}, 2, 1},
+        {"dynamic master", "dynamic.yml", ConfigFormat::Yaml, PoolTarget::SpringBootYaml,
+         nullptr, 0, false, {9, 12}, {9, 12}, 1, 0},
+        {"dynamic slave", "dynamic.yml", ConfigFormat::Yaml, PoolTarget::SpringBootYaml,
+         nullptr, 1, false, {16, 17}, {16, 17}, 0, -1},
     };
+    // clang-format on
     return all;
 }
 
@@ -319,7 +264,6 @@ void TestConfigEdit::onlyTheExpectedLinesChange()
     // Each change quotes its lines as the texts have them.
     QSet<int> changedOld;
     QSet<int> changedNew;
-    int added = 0;
     for (const ConfigLineChange& change : each.edit.changes) {
         QVERIFY(change.oldLine > 0 || change.newLine > 0);
         if (change.oldLine > 0) {
@@ -330,8 +274,6 @@ void TestConfigEdit::onlyTheExpectedLinesChange()
             QCOMPARE(change.newText, newLines.value(change.newLine - 1));
             changedNew.insert(change.newLine);
         }
-        if (change.oldLine == 0)
-            ++added;
     }
     // Every other line stays, unchanged and in order.
     QStringList keptOld;
@@ -351,7 +293,9 @@ void TestConfigEdit::onlyTheExpectedLinesChange()
     QList<int> touched = changedOld.values();
     std::sort(touched.begin(), touched.end());
     QCOMPARE(touched, expected);
-    QCOMPARE(added, each.fixture->added);
+    QCOMPARE(newLines.size() - oldLines.size(), each.place == KeyPlace::SeparateFile
+                                                    ? each.fixture->gainedApart
+                                                    : each.fixture->gained);
 
     // The text's line ends, on new lines too.
     QCOMPARE(each.edit.text.count(QLatin1String("\r\n")),
@@ -547,6 +491,19 @@ void TestConfigEdit::smallTextsAreEditedExactly_data()
            "  <property name=\"connectionProperties\"><value>x=&lt;1;config.decrypt=true;"
            "config.decrypt.key=KEY</value></property>\n"
            "</bean>\n</beans>\n";
+    QTest::newRow("spring bean p: attributes")
+        << "<beans xmlns:p=\"http://www.springframework.org/schema/p\">\n"
+           "  <bean id=\"d\" class=\"com.alibaba.druid.pool.DruidDataSource\" p:password=\"old\"\n"
+           "        p:filters=\"stat\" p:url-ref=\"url\">\n"
+           "    <property name=\"username\" value=\"sa\"/>\n  </bean>\n</beans>\n"
+        << ConfigFormat::SpringXml << 0
+        << "<beans xmlns:p=\"http://www.springframework.org/schema/p\">\n"
+           "  <bean id=\"d\" class=\"com.alibaba.druid.pool.DruidDataSource\" "
+           "p:password=\"CIPHER\"\n"
+           "        p:filters=\"stat,config\" p:url-ref=\"url\">\n"
+           "    <property name=\"username\" value=\"sa\"/>\n"
+           "    <property name=\"connectionProperties\" value=\"config.decrypt=true;"
+           "config.decrypt.key=KEY\"/>\n  </bean>\n</beans>\n";
     QTest::newRow("tomcat attributes on one line")
         << "<Context><Resource name=\"r\" "
            "factory=\"com.alibaba.druid.pool.DruidDataSourceFactory\" "
