@@ -3,6 +3,8 @@
 #include "JavaProperties.h"
 #include "ReadLimits.h"
 
+#include <QSet>
+
 #include <vector>
 
 namespace {
@@ -82,14 +84,14 @@ public:
     QList<ConfigDataSource> children(const SettingPath& path) const override
     {
         QList<ConfigDataSource> names;
-        QStringList seen;
+        QSet<QString> seen; // a map of many keys stays linear
         for (const PropertiesLine& line : m_lines) {
             const QStringList elements = line.key.split(QLatin1Char('.'));
             if (elements.size() <= path.size() || !matches(line.key, path, true))
                 continue;
             const QString name = elements[path.size()];
             if (!seen.contains(name)) {
-                seen.append(name);
+                seen.insert(name);
                 names.append({name, line.line});
             }
         }

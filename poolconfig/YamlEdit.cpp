@@ -3,6 +3,8 @@
 #include "ReadLimits.h"
 #include "YamlQuoted.h"
 
+#include <QSet>
+
 #include <yaml.h>
 
 #include <algorithm>
@@ -71,7 +73,7 @@ public:
     QList<ConfigDataSource> children(const SettingPath& path) const override
     {
         QList<ConfigDataSource> names;
-        QStringList seen;
+        QSet<QString> seen; // a map of many keys stays linear
         // Names below the path, from nested maps and from dotted keys that go past it alike.
         for (const Found& found : findAll(path)) {
             const YamlNode& map = m_nodes[std::size_t(found.node)];
@@ -90,7 +92,7 @@ public:
                     same = sameElement(elements[e], path[found.matched + e]);
                 const QString& name = elements[remaining];
                 if (same && !seen.contains(name)) {
-                    seen.append(name);
+                    seen.insert(name);
                     names.append({name, key.line});
                 }
             }

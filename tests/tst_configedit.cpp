@@ -149,6 +149,7 @@ private slots:
     void smallTextsAreEditedExactly();
     void otherConnectionPropertiesAndFiltersStay();
     void stoppedEditGivesNoText();
+    void largeTextChangesOnlyItsLines();
 
 private:
     void addCaseRows(bool poolOnly, bool checkableOnly);
@@ -557,6 +558,30 @@ void TestConfigEdit::stoppedEditGivesNoText()
         editConfiguration(fixtureText(QStringLiteral("application.yml")), ConfigFormat::Yaml, 0,
                           {publicKey, cipher, KeyPlace::ConfigFile, {}}, &stop);
     QVERIFY(edit.text.isEmpty());
+}
+
+// A file near the size limit with the data source among tens of thousands of other settings:
+// the preview lists the data source's lines, no more.
+void TestConfigEdit::largeTextChangesOnlyItsLines()
+{
+    QString text;
+    for (int i = 0; text.size() < 1000 * 1000; ++i)
+        text += QStringLiteral("app.setting.%1=value %1\n").arg(i);
+    const qsizetype middle = text.indexOf(QLatin1Char('\n'), text.size() / 2) + 1;
+    text.insert(middle, QStringLiteral("password=old\nfilters=stat\n"));
+    const int passwordLine = int(text.left(middle).count(QLatin1Char('\n'))) + 1;
+    const ConfigEdit edit = editConfiguration(text, ConfigFormat::Properties, 0,
+                                              {publicKey, cipher, KeyPlace::ConfigFile, {}});
+    QVERIFY2(edit.problem.isEmpty(), qPrintable(edit.problem));
+    QCOMPARE(edit.changes.size(), 3);
+    QCOMPARE(edit.changes[0].oldLine, passwordLine);
+    QCOMPARE(edit.changes[0].newText, QStringLiteral("password=") + cipher);
+    QCOMPARE(edit.changes[1].oldLine, passwordLine + 1);
+    QCOMPARE(edit.changes[1].newText, QStringLiteral("filters=stat,config"));
+    QCOMPARE(edit.changes[2].oldLine, 0);
+    // The factory's file is all one data source: the setting added goes at its end.
+    QCOMPARE(edit.changes[2].newLine, int(edit.text.count(QLatin1Char('\n'))));
+    QVERIFY(edit.changes[2].newText.startsWith(QLatin1String("connectionProperties=")));
 }
 
 QTEST_GUILESS_MAIN(TestConfigEdit)
