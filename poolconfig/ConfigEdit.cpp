@@ -21,6 +21,8 @@ struct DataSourceKeys
     SettingPath connection;
     std::optional<SettingPath> filterSwitch; // set to true
     std::optional<SettingPath> filters;      // config added to the list
+    // The connection properties as a map, one setting each, rather than one text.
+    bool connectionMap = false;
 };
 
 struct PoolDataSource
@@ -44,7 +46,8 @@ DataSourceKeys starterKeys()
 }
 
 // dynamic-datasource keeps the password beside url and username, and hands what is under
-// druid to the pool as the pool's own properties.
+// druid to the pool as the pool's own properties. Its connection-properties is a Properties,
+// which Spring fills from a map; a text would be read as a properties file, not split at ';'.
 DataSourceKeys dynamicKeys(const QString& name)
 {
     return {{Spring, DataSourceElement, QStringLiteral("dynamic"), DataSourceElement, name},
@@ -52,7 +55,8 @@ DataSourceKeys dynamicKeys(const QString& name)
             std::nullopt,
             {QStringLiteral("druid"), QStringLiteral("connection-properties")},
             std::nullopt,
-            SettingPath{QStringLiteral("druid"), QStringLiteral("filters")}};
+            SettingPath{QStringLiteral("druid"), QStringLiteral("filters")},
+            true};
 }
 
 // DruidDataSourceFactory, a Spring bean and a Tomcat Resource use the pool's own names.
@@ -169,6 +173,62 @@ std::optional<QList<std::pair<QString, QString>>> decryptEntries(const ConfigEdi
     return std::nullopt;
 }
 
+// What the edit puts in place of among the connection properties: the old decrypt settings,
+// and a password there, which the config filter would take before the data source's.
+const QStringList ReplacedConnectionKeys{QStringLiteral("config.decrypt"),
+                                         QStringLiteral("config.decrypt.key"),
+                                         QStringLiteral("config.file"), QStringLiteral("password")};
+
+using ConnectionEntries = QList<std::pair<QString, QString>>;
+
+// The connection properties as one text, split as the pool splits it: the other entries kept,
+// the decrypt entries after them.
+bool setConnectionText(SettingsEditor& editor, const DataSourceKeys& keys,
+                       const ConnectionEntries& decrypt, QString* problem)
+{
+    const SettingPath path = keys.prefix + keys.connection;
+    ConnectionEntries connection;
+    for (const SettingEntry& entry :
+         splitConnectionProperties(editor.value(path).value_or(QString()))) {
+        if (!ReplacedConnectionKeys.contains(entry.key))
+            connection.append({entry.key, entry.value});
+    }
+    connection += decrypt;
+    const std::optional<QString> joined = joinConnectionProperties(connection);
+    if (!joined) {
+        *problem = QStringLiteral("连接属性里有含 ';' 的值，无法与新的设置合在一起");
+        return false;
+    }
+    return editor.set(path, *joined, SettingValueKind::Text, keys.prefix);
+}
+
+// The connection properties as a map: each decrypt entry set, the old ones not set removed.
+// A text where the map belongs is left to the user: Spring reads it as lines of a properties
+// file, which a map written beside it would not replace but clash with.
+bool setConnectionMap(SettingsEditor& editor, const DataSourceKeys& keys,
+                      const ConnectionEntries& decrypt, QString* problem)
+{
+    const SettingPath path = keys.prefix + keys.connection;
+    if (editor.value(path)) {
+        *problem = QStringLiteral("%1 写成了一行文本：请先改成逐项的映射（每行一个“名称: 值”），"
+                                  "再写入")
+                       .arg(path.join(QLatin1Char('.')));
+        return false;
+    }
+    QStringList set;
+    for (const auto& entry : decrypt)
+        set.append(entry.first);
+    for (const QString& key : ReplacedConnectionKeys) {
+        if (!set.contains(key) && !editor.remove(path + QStringList{key}))
+            return false;
+    }
+    for (const auto& [key, value] : decrypt) {
+        if (!editor.set(path + QStringList{key}, value, SettingValueKind::Text, keys.prefix))
+            return false;
+    }
+    return true;
+}
+
 // The changes to one data source. A password among the connection properties is dropped with
 // the old decrypt settings: the config filter would take it before the data source's.
 bool editDataSource(SettingsEditor& editor, const DataSourceKeys& keys,
@@ -191,23 +251,8 @@ bool editDataSource(SettingsEditor& editor, const DataSourceKeys& keys,
     if (!passwordDone)
         return false;
 
-    const SettingPath connectionPath = keys.prefix + keys.connection;
-    QList<std::pair<QString, QString>> connection;
-    const QStringList replaced{QStringLiteral("config.decrypt"),
-                               QStringLiteral("config.decrypt.key"), QStringLiteral("config.file"),
-                               QStringLiteral("password")};
-    for (const SettingEntry& entry :
-         splitConnectionProperties(editor.value(connectionPath).value_or(QString()))) {
-        if (!replaced.contains(entry.key))
-            connection.append({entry.key, entry.value});
-    }
-    connection += *decrypt;
-    const std::optional<QString> joined = joinConnectionProperties(connection);
-    if (!joined) {
-        *problem = QStringLiteral("连接属性里有含 ';' 的值，无法与新的设置合在一起");
-        return false;
-    }
-    if (!editor.set(connectionPath, *joined, SettingValueKind::Text, keys.prefix))
+    if (!(keys.connectionMap ? setConnectionMap(editor, keys, *decrypt, problem)
+                             : setConnectionText(editor, keys, *decrypt, problem)))
         return false;
 
     if (keys.filterSwitch && !editor.set(keys.prefix + *keys.filterSwitch, QStringLiteral("true"),

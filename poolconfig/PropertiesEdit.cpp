@@ -140,8 +140,11 @@ public:
 
 private:
     // The key names the path, or (prefix) a setting below it.
-    static bool matches(const QString& key, const SettingPath& path, bool prefix)
+    static bool matches(const QString& key, const SettingPath& written, bool prefix)
     {
+        // An element may hold dots (config.decrypt in a map of connection properties).
+        const QStringList path =
+            written.isEmpty() ? written : written.join(QLatin1Char('.')).split(QLatin1Char('.'));
         const QStringList elements = key.split(QLatin1Char('.'));
         if (prefix ? elements.size() <= path.size() : elements.size() != path.size())
             return false;

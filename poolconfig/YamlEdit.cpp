@@ -59,8 +59,9 @@ public:
     {
     }
 
-    std::optional<QString> value(const SettingPath& path) const override
+    std::optional<QString> value(const SettingPath& written) const override
     {
+        const SettingPath path = flat(written);
         const Found found = find(path);
         if (found.node < 0 || found.matched != path.size())
             return std::nullopt;
@@ -70,8 +71,9 @@ public:
         return node.value;
     }
 
-    QList<ConfigDataSource> children(const SettingPath& path) const override
+    QList<ConfigDataSource> children(const SettingPath& written) const override
     {
+        const SettingPath path = flat(written);
         QList<ConfigDataSource> names;
         QSet<QString> seen; // a map of many keys stays linear
         // Names below the path, from nested maps and from dotted keys that go past it alike.
@@ -100,9 +102,10 @@ public:
         return names;
     }
 
-    bool set(const SettingPath& path, const QString& value, SettingValueKind kind,
+    bool set(const SettingPath& given, const QString& value, SettingValueKind kind,
              const SettingPath& dataSource) override
     {
+        const SettingPath path = flat(given);
         const QString written =
             kind == SettingValueKind::Boolean ? QStringLiteral("true") : yamlQuoted(value);
         const Found found = find(path);
@@ -151,15 +154,16 @@ public:
         }
         // Where the data source's own map is missing, its settings are written as dotted keys
         // (spring.datasource.druid.url: …): one line each, beside those already written so.
-        SettingPath missing = path.mid(found.matched);
-        if (found.matched < dataSource.size())
+        SettingPath missing = missingElements(given, found.matched);
+        if (found.matched < flat(dataSource).size())
             missing = SettingPath{missing.join(QLatin1Char('.'))};
         m_additions[found.node].push_back({missing, written});
         return true;
     }
 
-    bool remove(const SettingPath& path) override
+    bool remove(const SettingPath& written) override
     {
+        const SettingPath path = flat(written);
         const Found found = find(path);
         if (found.node < 0 || found.matched != path.size() ||
             m_nodes[std::size_t(found.node)].parent < 0)
@@ -235,14 +239,47 @@ private:
         return results;
     }
 
-    // The node matched furthest along the path; of those, the last in the text.
+    // The path by the elements keys are matched with: an element may hold dots
+    // (config.decrypt, a key of a map of connection properties), which a key matches alike
+    // written whole or nested.
+    static SettingPath flat(const SettingPath& path)
+    {
+        return path.isEmpty() ? path : path.join(QLatin1Char('.')).split(QLatin1Char('.'));
+    }
+
+    // The path's elements as given from the flat element matched on: what a setting added
+    // writes as its keys.
+    static SettingPath missingElements(const SettingPath& path, qsizetype matched)
+    {
+        SettingPath missing;
+        qsizetype at = 0;
+        for (const QString& element : path) {
+            const QStringList parts = element.split(QLatin1Char('.'));
+            if (at + parts.size() > matched)
+                missing.append(
+                    parts.mid(std::max<qsizetype>(matched - at, 0)).join(QLatin1Char('.')));
+            at += parts.size();
+        }
+        return missing;
+    }
+
+    // The setting itself, the last in the text; else the map matched furthest along the path
+    // (or an empty value, which takes a map), where a setting added goes.
     Found find(const SettingPath& path) const
     {
         Found best;
+        const auto rank = [this, &path](const Found& found) {
+            if (found.matched == path.size())
+                return 2;
+            const bool map = m_nodes[std::size_t(found.node)].kind == YamlNode::Kind::Mapping;
+            return map || isEmptyValue(found.node) ? 1 : 0;
+        };
         for (const Found& found : findAll(path)) {
-            if (best.node < 0 || found.matched > best.matched ||
-                (found.matched == best.matched &&
-                 m_nodes[std::size_t(found.node)].start >= m_nodes[std::size_t(best.node)].start))
+            if (best.node < 0 || rank(found) > rank(best) ||
+                (rank(found) == rank(best) &&
+                 (found.matched > best.matched ||
+                  (found.matched == best.matched && m_nodes[std::size_t(found.node)].start >=
+                                                        m_nodes[std::size_t(best.node)].start))))
                 best = found;
         }
         return best;

@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <array>
+
 Q_DECLARE_METATYPE(KeyPlace)
 
 // Real configuration files edited in place for each place the key can be kept: the real pool,
@@ -55,36 +57,37 @@ struct EditFixture
     bool crlf;          // the file's lines ended with CR LF
     QList<int> touched; // old lines changed or removed
     QList<int> touchedApart;
-    int gained; // lines the new text has more than the old
-    int gainedApart;
+    // Lines the new text has more than the old, by place (KeyPlace's order): the separate
+    // file takes the password out, a map of connection properties has a line an entry.
+    std::array<int, 4> gained;
 };
 
 const QList<EditFixture>& fixtures()
 {
     // One row a fixture: name, file, format, target, PoolDecryptDecision's format, data
-    // source, CR LF, lines touched and lines gained, and both with the separate file.
+    // source, CR LF, lines touched, lines touched with the separate file, lines gained.
     // clang-format off
     static const QList<EditFixture> all{
         {"boot yaml", "application.yml", ConfigFormat::Yaml, PoolTarget::SpringBootYaml,
-         "boot-yaml", 0, false, {13, 15}, {13, 15}, 2, 1},
+         "boot-yaml", 0, false, {13, 15}, {13, 15}, {2, 2, 2, 1}},
         {"boot yaml crlf", "application.yml", ConfigFormat::Yaml, PoolTarget::SpringBootYaml,
-         "boot-yaml", 0, true, {13, 15}, {13, 15}, 2, 1},
+         "boot-yaml", 0, true, {13, 15}, {13, 15}, {2, 2, 2, 1}},
         {"plain spring.datasource", "plain-datasource.yml", ConfigFormat::Yaml,
-         PoolTarget::SpringBootYaml, "boot-yaml", 0, false, {6}, {6}, 2, 1},
+         PoolTarget::SpringBootYaml, "boot-yaml", 0, false, {6}, {6}, {2, 2, 2, 1}},
         {"boot properties", "application.properties", ConfigFormat::Properties,
          PoolTarget::SpringBootProperties, "boot-properties", 0, false, {5, 10, 11},
-         {5, 10, 11}, 0, -1},
+         {5, 10, 11}, {0, 0, 0, -1}},
         {"factory properties", "druid.properties", ConfigFormat::Properties,
-         PoolTarget::DruidProperties, "druid-properties", 0, false, {5, 6}, {5, 6}, 1, 0},
+         PoolTarget::DruidProperties, "druid-properties", 0, false, {5, 6}, {5, 6}, {1, 1, 1, 0}},
         {"spring xml", "applicationContext.xml", ConfigFormat::SpringXml,
          PoolTarget::SpringXmlBean, "spring-xml", 0, false, {13, 15, 16},
-         {12, 13, 14, 15, 16}, 0, -3},
+         {12, 13, 14, 15, 16}, {0, 0, 0, -3}},
         {"tomcat", "context.xml", ConfigFormat::TomcatXml, PoolTarget::TomcatJndiResource,
-         "tomcat", 0, false, {8, 9}, {8, 9}, 2, 1},
+         "tomcat", 0, false, {8, 9}, {8, 9}, {2, 2, 2, 1}},
         {"dynamic master", "dynamic.yml", ConfigFormat::Yaml, PoolTarget::SpringBootYaml,
-         nullptr, 0, false, {9, 12}, {9, 12}, 1, 0},
+         nullptr, 0, false, {9, 12}, {9, 12}, {3, 3, 2, 1}},
         {"dynamic slave", "dynamic.yml", ConfigFormat::Yaml, PoolTarget::SpringBootYaml,
-         nullptr, 1, false, {16, 17}, {16, 17}, 0, -1},
+         nullptr, 1, false, {16, 17}, {16, 17}, {0, 0, 0, -1}},
     };
     // clang-format on
     return all;
@@ -294,9 +297,7 @@ void TestConfigEdit::onlyTheExpectedLinesChange()
     QList<int> touched = changedOld.values();
     std::sort(touched.begin(), touched.end());
     QCOMPARE(touched, expected);
-    QCOMPARE(newLines.size() - oldLines.size(), each.place == KeyPlace::SeparateFile
-                                                    ? each.fixture->gainedApart
-                                                    : each.fixture->gained);
+    QCOMPARE(newLines.size() - oldLines.size(), each.fixture->gained[int(each.place)]);
 
     // The text's line ends, on new lines too.
     QCOMPARE(each.edit.text.count(QLatin1String("\r\n")),
@@ -439,8 +440,25 @@ void TestConfigEdit::smallTextsAreEditedExactly_data()
         << ConfigFormat::Yaml << 0
         << "spring:\n  datasource:\n    dynamic:\n      datasource:\n        b:\n"
            "          password: \"CIPHER\"\n          druid:\n"
-           "            connection-properties: \"config.decrypt=true;config.decrypt.key=KEY\"\n"
+           "            connection-properties:\n"
+           "              config.decrypt: \"true\"\n"
+           "              config.decrypt.key: \"KEY\"\n"
            "            filters: \"config\"\n";
+    QTest::newRow("dynamic map of connection properties with old entries")
+        << "spring.datasource.dynamic.datasource.m:\n  druid:\n    connection-properties:\n"
+           "      config.file: file:///old\n      config.decrypt: false\n"
+           "      druid.stat.mergeSql: true\n    filters: stat\n"
+        << ConfigFormat::Yaml << 0
+        << "spring.datasource.dynamic.datasource.m:\n  druid:\n    connection-properties:\n"
+           "      config.decrypt: \"true\"\n"
+           "      druid.stat.mergeSql: true\n"
+           "      config.decrypt.key: \"KEY\"\n"
+           "    filters: \"stat,config\"\n"
+           "  password: \"CIPHER\"\n";
+    QTest::newRow("dynamic connection properties as one text")
+        << "spring:\n  datasource:\n    dynamic:\n      datasource:\n        m:\n"
+           "          druid:\n            connection-properties: a=b\n"
+        << ConfigFormat::Yaml << 0 << QString();
     QTest::newRow("yaml byte order mark, crlf, characters beyond the BMP")
         << QStringLiteral("\uFEFFspring:\r\n  datasource:\r\n    druid:\r\n      name: \"🐦🐦\"\r\n"
                           "      password: old\r\n")
