@@ -23,6 +23,9 @@ struct DataSourceKeys
     std::optional<SettingPath> filters;      // config added to the list
     // The connection properties as a map, one setting each, rather than one text.
     bool connectionMap = false;
+    // The starter's other way to give them: a map, which its text replaces whole when both
+    // are given. Edited when it is there and the text is not, so its other entries stay.
+    std::optional<SettingPath> connectMap;
 };
 
 struct PoolDataSource
@@ -42,7 +45,9 @@ DataSourceKeys starterKeys()
         SettingPath{Spring, DataSourceElement, QStringLiteral("password")},
         {QStringLiteral("connection-properties")},
         SettingPath{QStringLiteral("filter"), QStringLiteral("config"), QStringLiteral("enabled")},
-        std::nullopt};
+        std::nullopt,
+        false,
+        SettingPath{QStringLiteral("connect-properties")}};
 }
 
 // dynamic-datasource keeps the password beside url and username, and hands what is under
@@ -56,7 +61,8 @@ DataSourceKeys dynamicKeys(const QString& name)
             {QStringLiteral("druid"), QStringLiteral("connection-properties")},
             std::nullopt,
             SettingPath{QStringLiteral("druid"), QStringLiteral("filters")},
-            true};
+            true,
+            std::nullopt};
 }
 
 // DruidDataSourceFactory, a Spring bean and a Tomcat Resource use the pool's own names.
@@ -64,7 +70,8 @@ DataSourceKeys poolKeys()
 {
     return {{},           {QStringLiteral("password")},
             std::nullopt, {QStringLiteral("connectionProperties")},
-            std::nullopt, SettingPath{QStringLiteral("filters")}};
+            std::nullopt, SettingPath{QStringLiteral("filters")},
+            false,        std::nullopt};
 }
 
 QString noDataSource()
@@ -205,10 +212,9 @@ bool setConnectionText(SettingsEditor& editor, const DataSourceKeys& keys,
 // The connection properties as a map: each decrypt entry set, the old ones not set removed.
 // A text where the map belongs is left to the user: Spring reads it as lines of a properties
 // file, which a map written beside it would not replace but clash with.
-bool setConnectionMap(SettingsEditor& editor, const DataSourceKeys& keys,
+bool setConnectionMap(SettingsEditor& editor, const DataSourceKeys& keys, const SettingPath& path,
                       const ConnectionEntries& decrypt, QString* problem)
 {
-    const SettingPath path = keys.prefix + keys.connection;
     if (editor.value(path)) {
         *problem = QStringLiteral("%1 写成了一行文本：请先改成逐项的映射（每行一个“名称: 值”），"
                                   "再写入")
@@ -251,8 +257,15 @@ bool editDataSource(SettingsEditor& editor, const DataSourceKeys& keys,
     if (!passwordDone)
         return false;
 
-    if (!(keys.connectionMap ? setConnectionMap(editor, keys, *decrypt, problem)
-                             : setConnectionText(editor, keys, *decrypt, problem)))
+    const bool connectMapOnly = keys.connectMap && !editor.value(keys.prefix + keys.connection) &&
+                                !editor.children(keys.prefix + *keys.connectMap).isEmpty();
+    const bool connectionDone =
+        keys.connectionMap
+            ? setConnectionMap(editor, keys, keys.prefix + keys.connection, *decrypt, problem)
+        : connectMapOnly
+            ? setConnectionMap(editor, keys, keys.prefix + *keys.connectMap, *decrypt, problem)
+            : setConnectionText(editor, keys, *decrypt, problem);
+    if (!connectionDone)
         return false;
 
     if (keys.filterSwitch && !editor.set(keys.prefix + *keys.filterSwitch, QStringLiteral("true"),

@@ -77,6 +77,9 @@ const QList<EditFixture>& fixtures()
         {"boot properties", "application.properties", ConfigFormat::Properties,
          PoolTarget::SpringBootProperties, "boot-properties", 0, false, {5, 10, 11},
          {5, 10, 11}, {0, 0, 0, -1}},
+        {"boot properties, connect-properties map", "connect-map.properties",
+         ConfigFormat::Properties, PoolTarget::SpringBootProperties, "boot-properties", 0, false,
+         {3}, {3}, {3, 3, 2, 1}},
         {"factory properties", "druid.properties", ConfigFormat::Properties,
          PoolTarget::DruidProperties, "druid-properties", 0, false, {5, 6}, {5, 6}, {1, 1, 1, 0}},
         {"spring xml", "applicationContext.xml", ConfigFormat::SpringXml,
@@ -455,6 +458,16 @@ void TestConfigEdit::smallTextsAreEditedExactly_data()
            "      config.decrypt.key: \"KEY\"\n"
            "    filters: \"stat,config\"\n"
            "  password: \"CIPHER\"\n";
+    QTest::newRow("starter connect-properties map")
+        << "spring.datasource.druid.password=old\n"
+           "spring.datasource.druid.connect-properties.druid.stat.mergeSql=true\n"
+           "spring.datasource.druid.connect-properties.config.decrypt=false\n"
+        << ConfigFormat::Properties << 0
+        << "spring.datasource.druid.password=CIPHER\n"
+           "spring.datasource.druid.connect-properties.druid.stat.mergeSql=true\n"
+           "spring.datasource.druid.connect-properties.config.decrypt=true\n"
+           "spring.datasource.druid.connect-properties.config.decrypt.key=KEY\n"
+           "spring.datasource.druid.filter.config.enabled=true\n";
     QTest::newRow("dynamic connection properties as one text")
         << "spring:\n  datasource:\n    dynamic:\n      datasource:\n        m:\n"
            "          druid:\n            connection-properties: a=b\n"
