@@ -23,6 +23,9 @@ struct DataSourceKeys
     std::optional<SettingPath> filters;      // config added to the list
     // The connection properties as a map, one setting each, rather than one text.
     bool connectionMap = false;
+    // The starter's filters: config listed there makes a config filter already, and a second
+    // from the switch would decrypt the password again.
+    std::optional<SettingPath> listedFilters;
     // The starter's other way to give them: a map, which its text replaces whole when both
     // are given. Edited when it is there and the text is not, so its other entries stay.
     std::optional<SettingPath> connectMap;
@@ -47,6 +50,7 @@ DataSourceKeys starterKeys()
         SettingPath{QStringLiteral("filter"), QStringLiteral("config"), QStringLiteral("enabled")},
         std::nullopt,
         false,
+        SettingPath{QStringLiteral("filters")},
         SettingPath{QStringLiteral("connect-properties")}};
 }
 
@@ -62,16 +66,18 @@ DataSourceKeys dynamicKeys(const QString& name)
             std::nullopt,
             SettingPath{QStringLiteral("druid"), QStringLiteral("filters")},
             true,
+            std::nullopt,
             std::nullopt};
 }
 
 // DruidDataSourceFactory, a Spring bean and a Tomcat Resource use the pool's own names.
 DataSourceKeys poolKeys()
 {
-    return {{},           {QStringLiteral("password")},
-            std::nullopt, {QStringLiteral("connectionProperties")},
-            std::nullopt, SettingPath{QStringLiteral("filters")},
-            false,        std::nullopt};
+    DataSourceKeys keys;
+    keys.password = {QStringLiteral("password")};
+    keys.connection = {QStringLiteral("connectionProperties")};
+    keys.filters = SettingPath{QStringLiteral("filters")};
+    return keys;
 }
 
 QString noDataSource()
@@ -268,9 +274,20 @@ bool editDataSource(SettingsEditor& editor, const DataSourceKeys& keys,
     if (!connectionDone)
         return false;
 
-    if (keys.filterSwitch && !editor.set(keys.prefix + *keys.filterSwitch, QStringLiteral("true"),
-                                         SettingValueKind::Boolean, keys.prefix))
-        return false;
+    if (keys.filterSwitch) {
+        const SettingPath switchPath = keys.prefix + *keys.filterSwitch;
+        const bool listed =
+            keys.listedFilters &&
+            listsConfig(editor.value(keys.prefix + *keys.listedFilters).value_or(QString()));
+        // Listed, the filter is on: a switch on too would make a second one.
+        if (!listed &&
+            !editor.set(switchPath, QStringLiteral("true"), SettingValueKind::Boolean, keys.prefix))
+            return false;
+        if (listed && editor.value(switchPath) &&
+            !editor.set(switchPath, QStringLiteral("false"), SettingValueKind::Boolean,
+                        keys.prefix))
+            return false;
+    }
     if (keys.filters) {
         const SettingPath filtersPath = keys.prefix + *keys.filters;
         const QString filters = editor.value(filtersPath).value_or(QString());

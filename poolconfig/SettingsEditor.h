@@ -18,7 +18,7 @@ bool sameElement(QStringView a, QStringView b);
 enum class SettingValueKind
 {
     Text,    // quoted or escaped as the format asks
-    Boolean, // YAML: a bare true, which the starter's condition reads as on
+    Boolean, // true or false, bare in YAML, as the starter's condition reads it
 };
 
 // One format's settings in one text, edited in place: each change becomes a replacement of the

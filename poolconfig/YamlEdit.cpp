@@ -106,8 +106,7 @@ public:
              const SettingPath& dataSource) override
     {
         const SettingPath path = flat(given);
-        const QString written =
-            kind == SettingValueKind::Boolean ? QStringLiteral("true") : yamlQuoted(value);
+        const QString written = kind == SettingValueKind::Boolean ? value : yamlQuoted(value);
         const Found found = find(path);
         if (found.node < 0) {
             problem = QStringLiteral("这份 YAML 是空的");

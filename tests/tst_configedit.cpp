@@ -74,6 +74,8 @@ const QList<EditFixture>& fixtures()
          "boot-yaml", 0, true, {13, 15}, {13, 15}, {2, 2, 2, 1}},
         {"plain spring.datasource", "plain-datasource.yml", ConfigFormat::Yaml,
          PoolTarget::SpringBootYaml, "boot-yaml", 0, false, {6}, {6}, {2, 2, 2, 1}},
+        {"boot yaml, config filter listed", "config-listed.yml", ConfigFormat::Yaml,
+         PoolTarget::SpringBootYaml, "boot-yaml", 0, false, {6}, {6}, {1, 1, 1, 0}},
         {"boot properties", "application.properties", ConfigFormat::Properties,
          PoolTarget::SpringBootProperties, "boot-properties", 0, false, {5, 10, 11},
          {5, 10, 11}, {0, 0, 0, -1}},
@@ -468,6 +470,16 @@ void TestConfigEdit::smallTextsAreEditedExactly_data()
            "spring.datasource.druid.connect-properties.config.decrypt=true\n"
            "spring.datasource.druid.connect-properties.config.decrypt.key=KEY\n"
            "spring.datasource.druid.filter.config.enabled=true\n";
+    QTest::newRow("starter with config listed and the switch on too")
+        << "spring.datasource.druid.filters=config\n"
+           "spring.datasource.druid.filter.config.enabled=true\n"
+           "spring.datasource.druid.connection-properties=config.decrypt=true\n"
+        << ConfigFormat::Properties << 0
+        << "spring.datasource.druid.filters=config\n"
+           "spring.datasource.druid.filter.config.enabled=false\n"
+           "spring.datasource.druid.connection-properties=config.decrypt=true;"
+           "config.decrypt.key=KEY\n"
+           "spring.datasource.druid.password=CIPHER\n";
     QTest::newRow("dynamic connection properties as one text")
         << "spring:\n  datasource:\n    dynamic:\n      datasource:\n        m:\n"
            "          druid:\n            connection-properties: a=b\n"
