@@ -34,8 +34,8 @@ struct ConfigDataSource
 
 // The data sources of the pool in the text, in the text's order. Empty, with the reason in
 // *error, when the text cannot be read in that format or configures none.
-QList<ConfigDataSource> configDataSources(const QString& text, ConfigFormat format,
-                                          QString* error, const CheckStop* stop = nullptr);
+QList<ConfigDataSource> configDataSources(const QString& text, ConfigFormat format, QString* error,
+                                          const CheckStop* stop = nullptr);
 
 // One line of the text that changes, for the preview: its 1-based number in the old text
 // (0 for a line added) and in the new (0 for a line removed), and both versions without

@@ -1,51 +1,16 @@
 #include "PoolConfiguration.h"
 
-#include "CodePoints.h"
 #include "ConnectionProperties.h"
 #include "JavaProperties.h"
 #include "KeyApartText.h"
 #include "KeyPlace.h"
 #include "NonAsciiPasswordAdvice.h"
 #include "XmlEscape.h"
+#include "YamlQuoted.h"
 
 #include <optional>
 
 namespace {
-
-// A double-quoted YAML scalar: the one style that holds any text, where nothing is taken for
-// a number, a boolean, a comment or structure. Non-ASCII as escapes, as for properties.
-QString yamlQuoted(const QString& value)
-{
-    QString quoted(QLatin1Char('"'));
-    forEachCodePoint(value, [&quoted](char32_t point) {
-        switch (point) {
-        case U'"':
-            quoted += QLatin1String("\\\"");
-            return;
-        case U'\\':
-            quoted += QLatin1String("\\\\");
-            return;
-        case U'\t':
-            quoted += QLatin1String("\\t");
-            return;
-        case U'\n':
-            quoted += QLatin1String("\\n");
-            return;
-        case U'\r':
-            quoted += QLatin1String("\\r");
-            return;
-        }
-        if (point < 0x20 || point == 0x7f)
-            quoted += QLatin1String("\\x") + hexDigits(point, 2);
-        else if (point > 0xffff)
-            quoted += QLatin1String("\\U") + hexDigits(point, 8);
-        else if (point > 0x7e)
-            quoted += QLatin1String("\\u") + hexDigits(point, 4);
-        else
-            quoted += QChar(char16_t(point));
-    });
-    return quoted + QLatin1Char('"');
-}
 
 // The writers below leave the password out when there is none: the separate file has it.
 using Password = std::optional<QString>;

@@ -3,7 +3,8 @@
 # UndefinedBehaviorSanitizer in build-fuzz/, and runs each for a while: 60 seconds, or the
 # number of seconds given. Each target checks on a thread with the 检查 page's stack
 # (CheckThreadStackSize), as the page does. Seeded from tests/fixtures/check (the deep texts'
-# target from tests/fixtures/fuzz-seeds/check-deep) and the inputs kept under
+# target from tests/fixtures/fuzz-seeds/check-deep, the edit's from tests/fixtures/edit too)
+# and the inputs kept under
 # tests/fixtures/fuzz-regressions/<target>/; what it finds is added to build-fuzz/corpus/,
 # which later runs start from. A crash, a sanitizer report, an input that runs past 10 s (30 s in check-deep)
 # and one that takes more than 2 GB count as failures: the input is left in
@@ -19,7 +20,7 @@ seconds=${1:-60}
 build=build-fuzz
 CC=clang-14 CXX=clang++-14 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DKESTRUNE_FUZZ=ON -DKESTRUNE_SANITIZE=ON -DKESTRUNE_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" -j2 --target fuzz_check_text fuzz_check_deep fuzz_key_text
+cmake --build "$build" -j2 --target fuzz_check_text fuzz_check_deep fuzz_key_text fuzz_config_edit
 
 # The largest input of each, as large as the page takes: a configuration file of up to 1 MiB
 # (a paste may be longer, but the readers' bounds are reached well below that), the two key
@@ -28,7 +29,7 @@ cmake --build "$build" -j2 --target fuzz_check_text fuzz_check_deep fuzz_key_tex
 # from check-deep, whose input is a few bytes of choices that write a text of up to 1 MiB.
 max_len() {
   case $1 in
-  check-text) echo 1048576 ;;
+  check-text | config-edit) echo 1048576 ;;
   check-deep) echo 4096 ;;
   key-text) echo 65536 ;;
   esac
@@ -45,7 +46,7 @@ timeout_of() {
 }
 
 status=0
-for target in check-text check-deep key-text; do
+for target in check-text check-deep key-text config-edit; do
   corpus=$build/corpus/$target
   artifacts=$build/artifacts/$target
   mkdir -p "$corpus" "$artifacts"
@@ -53,6 +54,8 @@ for target in check-text check-deep key-text; do
   seeds=("tests/fixtures/fuzz-regressions/$target")
   if [ -d "tests/fixtures/fuzz-seeds/$target" ]; then
     seeds+=("tests/fixtures/fuzz-seeds/$target")
+  elif [ "$target" = config-edit ]; then
+    seeds+=(tests/fixtures/edit tests/fixtures/check)
   else
     seeds+=(tests/fixtures/check)
   fi

@@ -1,0 +1,385 @@
+#include "XmlEdit.h"
+
+#include "ReadLimits.h"
+#include "XmlEscape.h"
+
+#include <QXmlStreamReader>
+
+namespace {
+
+bool isPoolBean(const QXmlStreamReader& xml)
+{
+    const QStringView name = xml.qualifiedName();
+    const QStringView beanClass = xml.attributes().value(QLatin1String("class"));
+    return (name == u"bean" || name.endsWith(u":bean")) &&
+           beanClass.startsWith(u"com.alibaba.druid.pool.") && beanClass.contains(u"DataSource");
+}
+
+bool isPoolResource(const QXmlStreamReader& xml)
+{
+    return xml.name() == QLatin1String("Resource") &&
+           xml.attributes().value(QLatin1String("factory")).contains(u"DruidDataSourceFactory");
+}
+
+// A setting as written: where its value's text is, and the element or attribute it is in.
+struct XmlSetting
+{
+    QString name;
+    QString value;
+    qsizetype valueStart = -1; // -1: the value cannot be rewritten in place
+    qsizetype valueEnd = -1;
+    qsizetype start = 0; // the whole <property> element, or the attribute with its leading blank
+    qsizetype end = 0;
+};
+
+// The attributes of a start tag as written in text[start, end).
+QList<XmlSetting> attributesIn(const QString& text, qsizetype start, qsizetype end)
+{
+    QList<XmlSetting> attributes;
+    qsizetype at = start + 1;
+    while (at < end && !text[at].isSpace() && text[at] != u'>' && text[at] != u'/')
+        ++at;
+    while (at < end) {
+        const qsizetype blank = at;
+        while (at < end && text[at].isSpace())
+            ++at;
+        const qsizetype nameStart = at;
+        while (at < end && !text[at].isSpace() && text[at] != u'=' && text[at] != u'>' &&
+               text[at] != u'/')
+            ++at;
+        if (at == nameStart)
+            break;
+        XmlSetting attribute;
+        attribute.name = text.mid(nameStart, at - nameStart);
+        while (at < end && (text[at].isSpace() || text[at] == u'='))
+            ++at;
+        if (at >= end)
+            break;
+        const QChar quote = text[at];
+        const qsizetype close = text.indexOf(quote, at + 1);
+        if (close < 0 || close >= end)
+            break;
+        attribute.valueStart = at + 1;
+        attribute.valueEnd = close;
+        attribute.start = blank;
+        attribute.end = close + 1;
+        attributes.append(attribute);
+        at = close + 1;
+    }
+    return attributes;
+}
+
+qsizetype tagStartBefore(const QString& text, qsizetype offset)
+{
+    return text.lastIndexOf(QLatin1Char('<'), offset - 1);
+}
+
+qsizetype lineStartOf(const QString& text, qsizetype at)
+{
+    while (at > 0 && text[at - 1] != u'\n' && text[at - 1] != u'\r')
+        --at;
+    return at;
+}
+
+// Line ends in text[start, end), CR LF counted once, as the reader counts lines.
+int lineEndsIn(const QString& text, qsizetype start, qsizetype end)
+{
+    int count = 0;
+    for (qsizetype i = std::max<qsizetype>(start, 0); i < end && i < text.size(); ++i) {
+        if (text[i] == u'\n' ||
+            (text[i] == u'\r' && (i + 1 >= text.size() || text[i + 1] != u'\n')))
+            ++count;
+    }
+    return count;
+}
+
+class XmlEditor : public SettingsEditor
+{
+public:
+    XmlEditor(QString text, bool resource, QList<XmlSetting> settings, qsizetype insertAt,
+              QString indent)
+        : m_text(std::move(text)), m_resource(resource), m_settings(std::move(settings)),
+          m_insertAt(insertAt), m_indent(std::move(indent))
+    {
+    }
+
+    std::optional<QString> value(const SettingPath& path) const override
+    {
+        const XmlSetting* found = find(path);
+        return found ? std::optional(found->value) : std::nullopt;
+    }
+
+    QList<ConfigDataSource> children(const SettingPath&) const override { return {}; }
+
+    bool set(const SettingPath& path, const QString& value, SettingValueKind,
+             const SettingPath&) override
+    {
+        const std::optional<QString> escaped = xmlEscaped(value);
+        if (!escaped) {
+            problem = QStringLiteral("这个值含有 XML 不允许的字符");
+            return false;
+        }
+        const XmlSetting* found = find(path);
+        if (found && found->valueStart < 0) {
+            problem = QStringLiteral("%1 的写法无法就地改写").arg(path.last());
+            return false;
+        }
+        if (found) {
+            m_replacements.append({found->valueStart, found->valueEnd, *escaped});
+            return true;
+        }
+        if (m_insertAt < 0) {
+            problem = QStringLiteral("这个数据源的元素里放不下新的设置");
+            return false;
+        }
+        const QString setting =
+            m_resource ? path.last() + QLatin1String("=\"") + *escaped + QLatin1Char('"')
+                       : QLatin1String("<property name=\"") + path.last() +
+                             QLatin1String("\" value=\"") + *escaped + QLatin1String("\"/>");
+        m_replacements.append({m_insertAt, m_insertAt, m_indent + setting});
+        return true;
+    }
+
+    bool remove(const SettingPath& path) override
+    {
+        for (const XmlSetting& setting : m_settings) {
+            if (setting.name != path.last())
+                continue;
+            qsizetype start = setting.start;
+            qsizetype end = setting.end;
+            // A <property> alone on its lines goes with them.
+            const qsizetype lineStart = lineStartOf(m_text, start);
+            qsizetype after = end;
+            while (after < m_text.size() && (m_text[after] == u' ' || m_text[after] == u'\t'))
+                ++after;
+            if (!m_resource &&
+                QStringView(m_text).mid(lineStart, start - lineStart).trimmed().isEmpty() &&
+                after < m_text.size() && (m_text[after] == u'\n' || m_text[after] == u'\r')) {
+                start = lineStart;
+                end = after + (m_text[after] == u'\r' && after + 1 < m_text.size() &&
+                                       m_text[after + 1] == u'\n'
+                                   ? 2
+                                   : 1);
+            }
+            m_replacements.append({start, end, QString()});
+        }
+        return true;
+    }
+
+    TextReplacements replacements() override { return m_replacements; }
+
+private:
+    const XmlSetting* find(const SettingPath& path) const
+    {
+        const XmlSetting* found = nullptr;
+        for (const XmlSetting& setting : m_settings) {
+            if (setting.name == path.last())
+                found = &setting;
+        }
+        return found;
+    }
+
+    QString m_text;
+    bool m_resource;
+    QList<XmlSetting> m_settings;
+    qsizetype m_insertAt;
+    QString m_indent; // what goes before a setting added: a line end and indentation
+    TextReplacements m_replacements;
+};
+
+// Reads the text to the end, or to the data source at index when stopAt is given; calls found
+// at each data source's start tag.
+template <typename Found>
+bool readDataSources(QXmlStreamReader& xml, ConfigFormat format, QString* error,
+                     const CheckStop* stop, Found found)
+{
+    int depth = 0;
+    while (!xml.atEnd()) {
+        if (stopRequested(stop)) {
+            *error = checkStopped();
+            return false;
+        }
+        xml.readNext();
+        if (xml.isEndElement())
+            --depth;
+        if (!xml.isStartElement())
+            continue;
+        if (++depth > XmlNestingLimit) {
+            *error =
+                QStringLiteral("XML 嵌套超过 %1 层，不像是配置文件，无法修改").arg(XmlNestingLimit);
+            return false;
+        }
+        const bool pool = format == ConfigFormat::TomcatXml ? isPoolResource(xml) : isPoolBean(xml);
+        if (pool && !found())
+            return true;
+    }
+    if (xml.hasError()) {
+        *error = QStringLiteral("读不懂这份配置：第 %1 行：%2")
+                     .arg(xml.lineNumber())
+                     .arg(xml.errorString());
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+std::optional<QList<ConfigDataSource>> xmlDataSources(const QString& text, ConfigFormat format,
+                                                      QString* error, const CheckStop* stop)
+{
+    QXmlStreamReader xml(text);
+    xml.setNamespaceProcessing(false);
+    QList<ConfigDataSource> found;
+    const bool read = readDataSources(xml, format, error, stop, [&] {
+        const QXmlStreamAttributes attributes = xml.attributes();
+        QString name = format == ConfigFormat::TomcatXml
+                           ? attributes.value(QLatin1String("name")).toString()
+                           : attributes.value(QLatin1String("id")).toString();
+        if (name.isEmpty())
+            name = attributes.value(QLatin1String("name")).toString();
+        // The line the start tag starts on, which the reader has read past.
+        const qsizetype tagStart = tagStartBefore(text, xml.characterOffset());
+        found.append(
+            {name, int(xml.lineNumber()) - lineEndsIn(text, tagStart, xml.characterOffset())});
+        return true;
+    });
+    if (!read)
+        return std::nullopt;
+    return found;
+}
+
+std::unique_ptr<SettingsEditor> xmlEditor(const QString& text, ConfigFormat format, int index,
+                                          QString* error, const CheckStop* stop)
+{
+    QXmlStreamReader xml(text);
+    xml.setNamespaceProcessing(false);
+    int seen = 0;
+    bool reached = false;
+    if (!readDataSources(xml, format, error, stop, [&] {
+            reached = seen++ == index;
+            return !reached;
+        }))
+        return nullptr;
+    if (!reached) {
+        *error = QStringLiteral("这份配置里没有找到连接池的数据源");
+        return nullptr;
+    }
+    const QString lineEnd = lineEndOf(text);
+    const qsizetype tagEnd = xml.characterOffset();
+    const qsizetype tagStart = tagStartBefore(text, tagEnd);
+    const bool selfClosing = text.mid(tagEnd - 2, 2) == QLatin1String("/>");
+    if (format == ConfigFormat::TomcatXml) {
+        QList<XmlSetting> attributes = attributesIn(text, tagStart, tagEnd);
+        for (XmlSetting& attribute : attributes)
+            attribute.value = xml.attributes().value(attribute.name).toString();
+        // A new attribute on a line of its own when the last one is, else beside it.
+        QString before = QStringLiteral(" ");
+        qsizetype insertAt = selfClosing ? tagEnd - 2 : tagEnd - 1;
+        if (!attributes.isEmpty()) {
+            const XmlSetting& last = attributes.last();
+            const qsizetype nameAt = last.start + 1;
+            qsizetype nameStart = nameAt;
+            while (nameStart < last.end && text[nameStart].isSpace())
+                ++nameStart;
+            const qsizetype lineStart = lineStartOf(text, nameStart);
+            if (lineStart > tagStart)
+                before = lineEnd + text.mid(lineStart, nameStart - lineStart);
+            insertAt = last.end;
+        }
+        return std::make_unique<XmlEditor>(text, true, attributes, insertAt, before);
+    }
+
+    // A bean's p:name attributes (Spring refuses a property given both so and as an element),
+    // then its <property> elements, in the order written.
+    QList<XmlSetting> inlineProperties;
+    for (XmlSetting& attribute : attributesIn(text, tagStart, tagEnd)) {
+        if (!attribute.name.startsWith(QLatin1String("p:")) ||
+            attribute.name.endsWith(QLatin1String("-ref")))
+            continue;
+        attribute.value = xml.attributes().value(attribute.name).toString();
+        attribute.name = attribute.name.mid(2);
+        inlineProperties.append(attribute);
+    }
+    QList<XmlSetting> properties;
+    qsizetype insertAt = -1;
+    QString indent;
+    if (!selfClosing) {
+        int depth = 1;
+        while (depth > 0 && !xml.atEnd()) {
+            if (stopRequested(stop)) {
+                *error = checkStopped();
+                return nullptr;
+            }
+            xml.readNext();
+            if (xml.isEndElement()) {
+                if (--depth == 0) {
+                    const qsizetype endTag = tagStartBefore(text, xml.characterOffset());
+                    if (properties.isEmpty()) {
+                        const qsizetype lineStart = lineStartOf(text, tagStart);
+                        indent = lineEnd + text.mid(lineStart, tagStart - lineStart) +
+                                 QStringLiteral("    ");
+                        insertAt = endTag;
+                        // Before the end tag's own line when it has one.
+                        const qsizetype endLine = lineStartOf(text, endTag);
+                        if (QStringView(text).mid(endLine, endTag - endLine).trimmed().isEmpty() &&
+                            endLine > 0) {
+                            insertAt = endLine - (text[endLine - 1] == u'\n' && endLine > 1 &&
+                                                          text[endLine - 2] == u'\r'
+                                                      ? 2
+                                                      : 1);
+                        }
+                    }
+                }
+                continue;
+            }
+            if (!xml.isStartElement())
+                continue;
+            ++depth;
+            if (depth != 2 || xml.name() != QLatin1String("property"))
+                continue;
+            XmlSetting property;
+            property.name = xml.attributes().value(QLatin1String("name")).toString();
+            const qsizetype propertyEnd = xml.characterOffset();
+            property.start = tagStartBefore(text, propertyEnd);
+            for (const XmlSetting& attribute : attributesIn(text, property.start, propertyEnd)) {
+                if (attribute.name == QLatin1String("value")) {
+                    property.valueStart = attribute.valueStart;
+                    property.valueEnd = attribute.valueEnd;
+                    property.value = xml.attributes().value(QLatin1String("value")).toString();
+                }
+            }
+            // Its <value> element, or the end of the <property>.
+            int inner = 1;
+            while (inner > 0 && !xml.atEnd()) {
+                xml.readNext();
+                if (xml.isStartElement()) {
+                    ++inner;
+                    if (inner == 2 && xml.name() == QLatin1String("value")) {
+                        property.valueStart = xml.characterOffset();
+                        property.value = xml.readElementText();
+                        property.valueEnd = tagStartBefore(text, xml.characterOffset());
+                        --inner;
+                    } else if (inner == 2 && property.valueStart < 0) {
+                        property.valueStart = -1; // <props>, <null/>: not rewritten
+                    }
+                } else if (xml.isEndElement()) {
+                    --inner;
+                }
+            }
+            --depth;
+            property.end = xml.characterOffset();
+            const qsizetype lineStart = lineStartOf(text, property.start);
+            indent = lineEnd + text.mid(lineStart, property.start - lineStart);
+            insertAt = property.end;
+            properties.append(property);
+        }
+        if (xml.hasError()) {
+            *error = QStringLiteral("读不懂这份配置：第 %1 行：%2")
+                         .arg(xml.lineNumber())
+                         .arg(xml.errorString());
+            return nullptr;
+        }
+    }
+    return std::make_unique<XmlEditor>(text, false, inlineProperties + properties, insertAt,
+                                       indent);
+}
