@@ -274,10 +274,10 @@ void TestForm::tabOrder()
 {
     // Walking the focus chain meets the tab stops in the designed order.
     const QStringList expected{
-        "Button1",        "Button2",    "PageControl1",     "Button3",      "LabeledEdit_FielDir",
-        "Memo1",          "Button4",    "LabeledEdit_pass", "LabeledEdit1", "LabeledEdit2",
-        "LabeledEdit3",   "Button5",    "Button6",          "Button7",      "ConfigTarget",
-        "ConfigKeyPlace", "ConfigText", "ConfigCopy"};
+        "Button1",        "Button2",    "PageControl1",     "Button3",        "LabeledEdit_FielDir",
+        "Memo1",          "Button4",    "LabeledEdit_pass", "LabeledEdit1",   "LabeledEdit2",
+        "LabeledEdit3",   "Button5",    "Button6",          "Button7",        "ConfigTarget",
+        "ConfigKeyPlace", "ConfigText", "ConfigCopy",       "ConfigWriteFile"};
     openConfigurationPageOnce();
     QStringList walked;
     QWidget* widget = m_form->Button1;
@@ -326,13 +326,13 @@ void TestForm::configPageIsVisitedByTab()
     // From the tabs through the page and on to the form's buttons: the first page's hidden
     // controls are passed over, and Tab leaves the text instead of going into it.
     QStringList visited;
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < 6; ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         visited.append(QApplication::focusWidget()->objectName());
     }
     // The controls of a key kept apart are hidden with the key in the file.
     QCOMPARE(visited, (QStringList{"ConfigTarget", "ConfigKeyPlace", "ConfigText", "ConfigCopy",
-                                   "Button1"}));
+                                   "ConfigWriteFile", "Button1"}));
 }
 
 void TestForm::passwordIsMaskedWithAShowSwitch()
