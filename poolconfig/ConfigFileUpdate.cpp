@@ -121,7 +121,7 @@ ConfigFileUpdateOutcome applyConfigFileUpdate(const ConfigFileUpdatePlan& plan, 
         outcome.message = QStringLiteral("已写入 %1（备份 %2）；请把“另放的内容”存为服务器上的 %3")
                               .arg(name, backup, plan.values.separateFile);
     else
-        outcome.message = QStringLiteral("已写入 %1（备份 %2），读回检查可以解密出生成时的密码")
-                              .arg(name, backup);
+        outcome.message =
+            QStringLiteral("已写入 %1，读回可解密出原密码（备份 %2）").arg(name, backup);
     return outcome;
 }

@@ -41,6 +41,7 @@ private slots:
     void showsTheChangedLinesUnderTheFileName();
     void severalDataSourcesArePicked();
     void nothingToWriteIsSaidAndNotOffered();
+    void linesAddedTogetherShowAsOneBlock();
 };
 
 void TestWritePreview::showsTheChangedLinesUnderTheFileName()
@@ -62,8 +63,9 @@ void TestWritePreview::showsTheChangedLinesUnderTheFileName()
                                            "\"CIPHER\"")),
              qPrintable(shown));
     // An added line has no old side.
-    QVERIFY2(shown.contains(QStringLiteral("新增（新文件第 9 行）\n+       connection-properties")),
-             qPrintable(shown));
+    QVERIFY2(
+        shown.contains(QStringLiteral("新增（新文件第 9 行起）\n+       connection-properties")),
+        qPrintable(shown));
 
     auto* write = preview.findChild<QPushButton*>(QStringLiteral("WritePreviewWrite"));
     auto* cancel = preview.findChild<QPushButton*>(QStringLiteral("WritePreviewCancel"));
@@ -114,6 +116,20 @@ void TestWritePreview::nothingToWriteIsSaidAndNotOffered()
     QVERIFY(preview.findChild<QPlainTextEdit*>(QStringLiteral("WritePreviewChanges"))
                 ->toPlainText()
                 .contains(QStringLiteral("无需写入")));
+}
+
+void TestWritePreview::linesAddedTogetherShowAsOneBlock()
+{
+    const ConfigFileUpdatePlan plan =
+        planOf({{QStringLiteral("spring.datasource.druid"), 1}},
+               {edit({{0, 11, QString(), QStringLiteral("      filter:")},
+                      {0, 12, QString(), QStringLiteral("        config:")},
+                      {0, 13, QString(), QStringLiteral("          enabled: true")}})});
+    WritePreviewDialog preview(plan);
+    QCOMPARE(
+        preview.findChild<QPlainTextEdit*>(QStringLiteral("WritePreviewChanges"))->toPlainText(),
+        QStringLiteral("新增（新文件第 11 行起）\n+       filter:\n+         config:\n"
+                       "+           enabled: true\n"));
 }
 
 QTEST_MAIN(TestWritePreview)

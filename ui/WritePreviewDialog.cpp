@@ -13,21 +13,34 @@
 
 namespace {
 
-// Each change as a short block: where, then the old line with "-" and the new with "+".
+// The changes in blocks of neighbouring lines: where, then each old line with "-" and each new
+// with "+", as a unified diff shows them.
 QString changeText(const QList<ConfigLineChange>& changes)
 {
     QString text;
-    for (const ConfigLineChange& change : changes) {
+    qsizetype at = 0;
+    while (at < changes.size()) {
+        // A block: changes whose lines follow one another in the old or the new text.
+        qsizetype end = at + 1;
+        while (
+            end < changes.size() &&
+            ((changes[end].newLine > 0 && changes[end].newLine == changes[end - 1].newLine + 1) ||
+             (changes[end].oldLine > 0 && changes[end].oldLine == changes[end - 1].oldLine + 1)))
+            ++end;
         if (!text.isEmpty())
             text += QLatin1Char('\n');
-        if (change.oldLine > 0)
-            text += QStringLiteral("第 %1 行\n").arg(change.oldLine);
-        else
-            text += QStringLiteral("新增（新文件第 %1 行）\n").arg(change.newLine);
-        if (change.oldLine > 0)
-            text += QStringLiteral("- ") + change.oldText + QLatin1Char('\n');
-        if (change.newLine > 0)
-            text += QStringLiteral("+ ") + change.newText + QLatin1Char('\n');
+        const ConfigLineChange& first = changes[at];
+        text += first.oldLine > 0 ? QStringLiteral("第 %1 行\n").arg(first.oldLine)
+                                  : QStringLiteral("新增（新文件第 %1 行起）\n").arg(first.newLine);
+        for (qsizetype i = at; i < end; ++i) {
+            if (changes[i].oldLine > 0)
+                text += QStringLiteral("- ") + changes[i].oldText + QLatin1Char('\n');
+        }
+        for (qsizetype i = at; i < end; ++i) {
+            if (changes[i].newLine > 0)
+                text += QStringLiteral("+ ") + changes[i].newText + QLatin1Char('\n');
+        }
+        at = end;
     }
     return text;
 }
