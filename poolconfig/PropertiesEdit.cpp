@@ -27,25 +27,30 @@ struct PropertiesLine
     qsizetype end = 0;        // the last natural line's end, before its line end
     qsizetype next = 0;       // after that line end
     int line = 0;             // 1-based, of the first natural line
+    bool separated = false;   // a separator after the key: a key alone has none
     QString key;
     QString value;
 };
 
 // The key ends at the first unescaped '=', ':' or blank; then blanks, one '=' or ':' if none
 // ended the key, and blanks again (Properties.load).
-qsizetype valueStartIn(QStringView line)
+// *separated: a separator ends the key; without one the key runs to the line's end.
+qsizetype valueStartIn(QStringView line, bool* separated)
 {
     qsizetype at = 0;
     bool escaped = false;
     bool separatorSeen = false;
+    *separated = false;
     for (; at < line.size(); ++at) {
         const QChar c = line[at];
         if (!escaped && (c == u'=' || c == u':')) {
             separatorSeen = true;
+            *separated = true;
             ++at;
             break;
         }
         if (!escaped && isBlank(c)) {
+            *separated = true;
             ++at;
             break;
         }
@@ -108,7 +113,9 @@ public:
         }
         const QString written = javaPropertiesValue(value);
         if (found) {
-            m_replacements.append({found->valueStart, found->end, written});
+            // A key alone on its line gets a separator, or the value would lengthen the key.
+            m_replacements.append({found->valueStart, found->end,
+                                   found->separated ? written : QLatin1Char('=') + written});
             return true;
         }
         // After the data source's last line, else at the end of the text.
@@ -222,7 +229,7 @@ std::unique_ptr<SettingsEditor> propertiesEditor(const QString& text, QString* e
         offsets.push_back(end);
         entry.end = end;
         entry.next = at;
-        entry.valueStart = offsets[std::size_t(valueStartIn(logical))];
+        entry.valueStart = offsets[std::size_t(valueStartIn(logical, &entry.separated))];
         const std::optional<PropertyEntries> read = loadJavaProperties(logical);
         if (!read) {
             *error = QStringLiteral("读不懂这份配置：第 %1 行含有格式错误的 \\uXXXX 转义，"

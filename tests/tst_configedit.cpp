@@ -509,6 +509,11 @@ void TestConfigEdit::smallTextsAreEditedExactly_data()
         << "url=x\r\nfilters=\r\npassword old" << ConfigFormat::Properties << 0
         << "url=x\r\nfilters=config\r\npassword CIPHER\r\n"
            "connectionProperties=config.decrypt=true;config.decrypt.key=KEY\r\n";
+    QTest::newRow("properties keys alone")
+        << "url=x\nfilters\npassword\n"
+        << ConfigFormat::Properties << 0
+        << "url=x\nfilters=config\npassword=CIPHER\n"
+           "connectionProperties=config.decrypt=true;config.decrypt.key=KEY\n";
     QTest::newRow("spring bean with no property")
         << "<beans>\n  <bean id=\"d\" class=\"com.alibaba.druid.pool.DruidDataSource\">\n"
            "  </bean>\n</beans>\n"
