@@ -128,6 +128,19 @@ public:
         QString added = path.join(QLatin1Char('.')) + QLatin1Char('=') + written + lineEnd;
         if (at < 0)
             at = m_text.size();
+        // A last line ending in a backslash continues into whatever follows it, with its line
+        // end or without: a blank line then ends it, as the text's end did.
+        qsizetype contentEnd = at;
+        if (at == m_text.size() && contentEnd > 0 && m_text[contentEnd - 1] == u'\n')
+            --contentEnd;
+        if (at == m_text.size() && contentEnd > 0 && m_text[contentEnd - 1] == u'\r')
+            --contentEnd;
+        qsizetype backslashes = 0;
+        while (at == m_text.size() && backslashes < contentEnd &&
+               m_text[contentEnd - 1 - backslashes] == u'\\')
+            ++backslashes;
+        if (backslashes % 2 == 1)
+            added.prepend(lineEnd);
         if (at > 0 && !isLineEnd(m_text[at - 1]))
             added.prepend(lineEnd);
         m_replacements.append({at, at, added});

@@ -32,26 +32,33 @@ struct XmlSetting
     qsizetype end = 0;
 };
 
+// XML's white space: other characters Unicode calls space (U+0085, U+00A0) belong to names
+// and values.
+bool isXmlSpace(QChar c)
+{
+    return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
+}
+
 // The attributes of a start tag as written in text[start, end).
 QList<XmlSetting> attributesIn(const QString& text, qsizetype start, qsizetype end)
 {
     QList<XmlSetting> attributes;
     qsizetype at = start + 1;
-    while (at < end && !text[at].isSpace() && text[at] != u'>' && text[at] != u'/')
+    while (at < end && !isXmlSpace(text[at]) && text[at] != u'>' && text[at] != u'/')
         ++at;
     while (at < end) {
         const qsizetype blank = at;
-        while (at < end && text[at].isSpace())
+        while (at < end && isXmlSpace(text[at]))
             ++at;
         const qsizetype nameStart = at;
-        while (at < end && !text[at].isSpace() && text[at] != u'=' && text[at] != u'>' &&
+        while (at < end && !isXmlSpace(text[at]) && text[at] != u'=' && text[at] != u'>' &&
                text[at] != u'/')
             ++at;
         if (at == nameStart)
             break;
         XmlSetting attribute;
         attribute.name = text.mid(nameStart, at - nameStart);
-        while (at < end && (text[at].isSpace() || text[at] == u'='))
+        while (at < end && (isXmlSpace(text[at]) || text[at] == u'='))
             ++at;
         if (at >= end)
             break;
@@ -279,7 +286,7 @@ std::unique_ptr<SettingsEditor> xmlEditor(const QString& text, ConfigFormat form
             const XmlSetting& last = attributes.last();
             const qsizetype nameAt = last.start + 1;
             qsizetype nameStart = nameAt;
-            while (nameStart < last.end && text[nameStart].isSpace())
+            while (nameStart < last.end && isXmlSpace(text[nameStart]))
                 ++nameStart;
             const qsizetype lineStart = lineStartOf(text, nameStart);
             if (lineStart > tagStart)

@@ -145,7 +145,9 @@ public:
             return true;
         }
         if ((node.kind != YamlNode::Kind::Mapping && !isEmptyValue(found.node)) ||
-            found.rest != 0) {
+            found.rest != 0 ||
+            (node.kind == YamlNode::Kind::Mapping &&
+             hasKey(found.node, missingElements(given, found.matched).front()))) {
             problem = QStringLiteral("第 %1 行无法加入 %2")
                           .arg(node.line)
                           .arg(path.join(QLatin1Char('.')));
@@ -282,6 +284,24 @@ private:
                 best = found;
         }
         return best;
+    }
+
+    // The map already has the first key an addition would write (a value that is no map, in
+    // the way of the path): adding it again would repeat the key.
+    bool hasKey(int mapIndex, const QString& written) const
+    {
+        const QStringList wanted = written.split(QLatin1Char('.'));
+        const YamlNode& map = m_nodes[std::size_t(mapIndex)];
+        for (std::size_t i = 0; i + 1 < map.children.size(); i += 2) {
+            const QStringList elements =
+                m_nodes[std::size_t(map.children[i])].value.split(QLatin1Char('.'));
+            bool same = elements.size() == wanted.size();
+            for (qsizetype e = 0; e < elements.size() && same; ++e)
+                same = sameElement(elements[e], wanted[e]);
+            if (same)
+                return true;
+        }
+        return false;
     }
 
     // A key with nothing after it (druid:), which a map added below it fills.

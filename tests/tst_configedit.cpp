@@ -480,6 +480,9 @@ void TestConfigEdit::smallTextsAreEditedExactly_data()
            "spring.datasource.druid.connection-properties=config.decrypt=true;"
            "config.decrypt.key=KEY\n"
            "spring.datasource.druid.password=CIPHER\n";
+    QTest::newRow("yaml text where a map is to be added")
+        << boot + "      password: old\n      filter:\n        config: on\n"
+        << ConfigFormat::Yaml << 0 << QString();
     QTest::newRow("dynamic connection properties as one text")
         << "spring:\n  datasource:\n    dynamic:\n      datasource:\n        m:\n"
            "          druid:\n            connection-properties: a=b\n"
@@ -513,6 +516,10 @@ void TestConfigEdit::smallTextsAreEditedExactly_data()
         << "url=x\nfilters\npassword\n"
         << ConfigFormat::Properties << 0
         << "url=x\nfilters=config\npassword=CIPHER\n"
+           "connectionProperties=config.decrypt=true;config.decrypt.key=KEY\n";
+    QTest::newRow("properties ending in a continuation")
+        << "password=old\nfilters=stat\nname=a\\" << ConfigFormat::Properties << 0
+        << "password=CIPHER\nfilters=stat,config\nname=a\\\n\n"
            "connectionProperties=config.decrypt=true;config.decrypt.key=KEY\n";
     QTest::newRow("spring bean with no property")
         << "<beans>\n  <bean id=\"d\" class=\"com.alibaba.druid.pool.DruidDataSource\">\n"
