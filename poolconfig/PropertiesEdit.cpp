@@ -143,7 +143,7 @@ public:
             added.prepend(lineEnd);
         if (at > 0 && !isLineEnd(m_text[at - 1]))
             added.prepend(lineEnd);
-        m_replacements.append({at, at, added});
+        m_additions.append({at, at, added});
         return true;
     }
 
@@ -156,7 +156,9 @@ public:
         return true;
     }
 
-    TextReplacements replacements() override { return m_replacements; }
+    // Values rewritten before lines added at the same place: an empty last value at the
+    // text's end stays on its line.
+    TextReplacements replacements() override { return m_replacements + m_additions; }
 
 private:
     // The key names the path, or (prefix) a setting below it.
@@ -178,6 +180,7 @@ private:
     QString m_text;
     std::vector<PropertiesLine> m_lines;
     TextReplacements m_replacements;
+    TextReplacements m_additions;
 };
 
 } // namespace
