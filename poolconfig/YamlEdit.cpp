@@ -144,20 +144,18 @@ public:
             m_replacements.append({node.start, end, written});
             return true;
         }
-        if ((node.kind != YamlNode::Kind::Mapping && !isEmptyValue(found.node)) ||
-            found.rest != 0 ||
-            (node.kind == YamlNode::Kind::Mapping &&
-             hasKey(found.node, missingElements(given, found.matched).front()))) {
-            problem = QStringLiteral("第 %1 行无法加入 %2")
-                          .arg(node.line)
-                          .arg(path.join(QLatin1Char('.')));
-            return false;
-        }
         // Where the data source's own map is missing, its settings are written as dotted keys
         // (spring.datasource.druid.url: …): one line each, beside those already written so.
         SettingPath missing = missingElements(given, found.matched);
         if (found.matched < flat(dataSource).size())
             missing = SettingPath{missing.join(QLatin1Char('.'))};
+        if ((node.kind != YamlNode::Kind::Mapping && !isEmptyValue(found.node)) ||
+            (node.kind == YamlNode::Kind::Mapping && hasKey(found.node, missing.front()))) {
+            problem = QStringLiteral("第 %1 行无法加入 %2")
+                          .arg(node.line)
+                          .arg(path.join(QLatin1Char('.')));
+            return false;
+        }
         m_additions[found.node].push_back({missing, written});
         return true;
     }
@@ -205,7 +203,6 @@ private:
     {
         int node = -1;
         qsizetype matched = 0; // path elements matched down to node
-        qsizetype rest = 0;    // elements of a dotted key not in the path
     };
 
     // Every node the path leads to, matched as far as it goes, in the text's order; a work list,
@@ -215,7 +212,7 @@ private:
         std::vector<Found> results;
         std::vector<Found> work;
         for (auto root = m_roots.rbegin(); root != m_roots.rend(); ++root)
-            work.push_back({*root, 0, 0});
+            work.push_back({*root, 0});
         while (!work.empty()) {
             const Found at = work.back();
             work.pop_back();
@@ -234,7 +231,7 @@ private:
                 for (qsizetype e = 0; e < elements.size() && same; ++e)
                     same = sameElement(elements[e], path[at.matched + e]);
                 if (same)
-                    work.push_back({map.children[i - 1], at.matched + elements.size(), 0});
+                    work.push_back({map.children[i - 1], at.matched + elements.size()});
             }
         }
         return results;
