@@ -177,10 +177,15 @@ public:
         if (!ownLines) {
             // Inside a flow map the entry cannot go by lines: it is emptied instead, which the
             // pool reads as no password, as if it were gone.
+            if (value.plain && value.value.isEmpty())
+                return set(written, QString(), SettingValueKind::Text, {});
             m_replacements.append({value.start, value.end, QStringLiteral("\"\"")});
             return true;
         }
-        m_replacements.append({lineStart, afterLine(value.end), QString()});
+        // An empty value's position is the next token's, maybe lines below: the key's line
+        // is the entry's then.
+        const bool empty = value.plain && value.value.isEmpty();
+        m_replacements.append({lineStart, afterLine(empty ? key.end : value.end), QString()});
         return true;
     }
 

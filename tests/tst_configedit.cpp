@@ -155,6 +155,8 @@ private slots:
     void noDataSourceGivesNothingToWrite();
     void smallTextsAreEditedExactly_data();
     void smallTextsAreEditedExactly();
+    void separateFileTakesOnlyThePasswordOut_data();
+    void separateFileTakesOnlyThePasswordOut();
     void otherConnectionPropertiesAndFiltersStay();
     void stoppedEditGivesNoText();
     void largeTextChangesOnlyItsLines();
@@ -580,6 +582,58 @@ void TestConfigEdit::smallTextsAreEditedExactly()
     const ConfigEdit edit = editConfiguration(
         text, format, dataSource,
         {QStringLiteral("KEY"), QStringLiteral("CIPHER"), KeyPlace::ConfigFile, {}});
+    QCOMPARE(edit.text, expected);
+}
+
+// With the separate file the password goes, and only it: the lines after it stay, whatever
+// the way it is written.
+void TestConfigEdit::separateFileTakesOnlyThePasswordOut_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<ConfigFormat>("format");
+    QTest::addColumn<QString>("expected");
+    const QString boot = QStringLiteral("spring:\n  datasource:\n    druid:\n");
+    const QString connection = QStringLiteral("config.file=file:///etc/druid/decrypt.properties");
+    QTest::newRow("yaml empty value")
+        << boot + "      password:\n\n      url: x\n"
+        << ConfigFormat::Yaml
+        << boot + "\n      url: x\n      connection-properties: \"" + connection +
+               "\"\n      filter:\n        config:\n          enabled: true\n";
+    QTest::newRow("yaml block scalar")
+        << boot + "      password: >-\n        old\n      url: x\n"
+        << ConfigFormat::Yaml
+        << boot + "      url: x\n      connection-properties: \"" + connection +
+               "\"\n      filter:\n        config:\n          enabled: true\n";
+    QTest::newRow("yaml flow map")
+        << boot + "      {password: old, url: x}\n"
+        << ConfigFormat::Yaml
+        << boot + "      {password: \"\", url: x, connection-properties: \"" + connection +
+               "\", filter: {config: {enabled: true}}}\n";
+    QTest::newRow("properties continued")
+        << "password=ol\\\n  d\nurl=x\nfilters=stat\n"
+        << ConfigFormat::Properties
+        << "url=x\nfilters=stat,config\nconnectionProperties=" + connection + "\n";
+    QTest::newRow("spring bean p: attribute")
+        << "<beans><bean id=\"d\" class=\"com.alibaba.druid.pool.DruidDataSource\" "
+           "p:password=\"old\" p:url=\"x\">\n"
+           "  <property name=\"filters\" value=\"stat\"/>\n</bean></beans>"
+        << ConfigFormat::SpringXml
+        << "<beans><bean id=\"d\" class=\"com.alibaba.druid.pool.DruidDataSource\" "
+           "p:url=\"x\">\n"
+           "  <property name=\"filters\" value=\"stat,config\"/>\n"
+           "  <property name=\"connectionProperties\" value=\"" +
+               connection + "\"/>\n</bean></beans>";
+}
+
+void TestConfigEdit::separateFileTakesOnlyThePasswordOut()
+{
+    QFETCH(QString, text);
+    QFETCH(ConfigFormat, format);
+    QFETCH(QString, expected);
+    const ConfigEdit edit =
+        editConfiguration(text, format, 0,
+                          {QStringLiteral("KEY"), QStringLiteral("CIPHER"), KeyPlace::SeparateFile,
+                           QString::fromLatin1(DefaultSeparateFilePath)});
     QCOMPARE(edit.text, expected);
 }
 
