@@ -60,6 +60,7 @@ struct EditFixture
     // Lines the new text has more than the old, by place (KeyPlace's order): the separate
     // file takes the password out, a map of connection properties has a line an entry.
     std::array<int, 4> gained;
+    bool checked = true; // our check reads the data source (not dynamic-datasource's)
 };
 
 const QList<EditFixture>& fixtures()
@@ -87,12 +88,16 @@ const QList<EditFixture>& fixtures()
         {"spring xml", "applicationContext.xml", ConfigFormat::SpringXml,
          PoolTarget::SpringXmlBean, "spring-xml", 0, false, {13, 15, 16},
          {12, 13, 14, 15, 16}, {0, 0, 0, -3}},
+        // PoolDecryptDecision reads Spring XML without namespaces, so p: attributes are ours
+        // to check only.
+        {"spring xml, p: attributes", "p-namespace.xml", ConfigFormat::SpringXml,
+         PoolTarget::SpringXmlBean, nullptr, 0, false, {7}, {7}, {2, 2, 2, 1}},
         {"tomcat", "context.xml", ConfigFormat::TomcatXml, PoolTarget::TomcatJndiResource,
          "tomcat", 0, false, {8, 9}, {8, 9}, {2, 2, 2, 1}},
         {"dynamic master", "dynamic.yml", ConfigFormat::Yaml, PoolTarget::SpringBootYaml,
-         nullptr, 0, false, {9, 12}, {9, 12}, {3, 3, 2, 1}},
+         nullptr, 0, false, {9, 12}, {9, 12}, {3, 3, 2, 1}, false},
         {"dynamic slave", "dynamic.yml", ConfigFormat::Yaml, PoolTarget::SpringBootYaml,
-         nullptr, 1, false, {16, 17}, {16, 17}, {0, 0, 0, -1}},
+         nullptr, 1, false, {16, 17}, {16, 17}, {0, 0, 0, -1}, false},
     };
     // clang-format on
     return all;
@@ -233,8 +238,7 @@ void TestConfigEdit::addCaseRows(bool poolOnly, bool checkableOnly)
         const EditCase& each = cases[i];
         if (poolOnly && each.poolIndex < 0)
             continue;
-        // Our check reads the pool's own data sources, not dynamic-datasource's.
-        if (checkableOnly && !each.fixture->pool)
+        if (checkableOnly && !each.fixture->checked)
             continue;
         QTest::addRow("%s, %s", each.fixture->name, placeTag(each.place)) << int(i);
     }
@@ -562,6 +566,16 @@ void TestConfigEdit::smallTextsAreEditedExactly_data()
            "    <property name=\"username\" value=\"sa\"/>\n"
            "    <property name=\"connectionProperties\" value=\"config.decrypt=true;"
            "config.decrypt.key=KEY\"/>\n  </bean>\n</beans>\n";
+    QTest::newRow("spring bean of p: attributes alone")
+        << "<beans xmlns:p=\"http://www.springframework.org/schema/p\">\n"
+           "  <bean id=\"d\" class=\"com.alibaba.druid.pool.DruidDataSource\"\n"
+           "        p:url=\"x\"\n        p:password=\"old\"/>\n</beans>\n"
+        << ConfigFormat::SpringXml << 0
+        << "<beans xmlns:p=\"http://www.springframework.org/schema/p\">\n"
+           "  <bean id=\"d\" class=\"com.alibaba.druid.pool.DruidDataSource\"\n"
+           "        p:url=\"x\"\n        p:password=\"CIPHER\"\n"
+           "        p:connectionProperties=\"config.decrypt=true;config.decrypt.key=KEY\"\n"
+           "        p:filters=\"config\"/>\n</beans>\n";
     QTest::newRow("tomcat attributes on one line")
         << "<Context><Resource name=\"r\" "
            "factory=\"com.alibaba.druid.pool.DruidDataSourceFactory\" "
