@@ -257,11 +257,11 @@ private:
         SettingPath missing;
         qsizetype at = 0;
         for (const QString& element : path) {
-            const QStringList parts = element.split(QLatin1Char('.'));
-            if (at + parts.size() > matched)
+            const QStringList pieces = element.split(QLatin1Char('.'));
+            if (at + pieces.size() > matched)
                 missing.append(
-                    parts.mid(std::max<qsizetype>(matched - at, 0)).join(QLatin1Char('.')));
-            at += parts.size();
+                    pieces.mid(std::max<qsizetype>(matched - at, 0)).join(QLatin1Char('.')));
+            at += pieces.size();
         }
         return missing;
     }
