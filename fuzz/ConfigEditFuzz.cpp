@@ -1,7 +1,8 @@
 // The in-place edit of a configuration file (ConfigEdit.h), on the text of any file opened for
 // it: its data sources listed and each edited, in every format, on a thread with the check's
 // stack. An edit that is made must read back: a text our readers took before the edit they
-// take after it, so the edit never breaks a file that worked.
+// take after it, so the edit never breaks a file that worked; and the same edit of its result
+// changes nothing more.
 #include "CheckThread.h"
 #include "ConfigEdit.h"
 #include "PoolSettings.h"
@@ -35,6 +36,16 @@ void editEach(const QString& text, ConfigFormat format, KeyPlace place)
         }
         if (readBefore && !readPoolSettings(edit.text, format, &readError)) {
             std::fprintf(stderr, "the edit is not read back: %s\n", qPrintable(readError));
+            std::abort();
+        }
+        // Made again on its own result, the edit finds every setting in place: nothing is
+        // added twice or left where the pool would not take it. (A text with a key twice,
+        // which Spring Boot refuses, may have the setting where the second edit looks.)
+        if (!readBefore)
+            continue;
+        const ConfigEdit again = editConfiguration(edit.text, format, index, values);
+        if (again.text != edit.text) {
+            std::fprintf(stderr, "a second edit changes the text again\n");
             std::abort();
         }
     }

@@ -62,5 +62,16 @@ struct ConfigEdit
 // config added to filters already listed, keeping stat,wall). A setting that is missing is
 // added where it belongs, indented like its neighbours. The text's line ends are kept; a new
 // line takes the text's.
+//
+// The password edited is the one the pool takes: for the starter spring.datasource.password
+// when the druid one is missing (which the starter falls back to), and a password among the
+// connection properties goes with the old decrypt settings. With the separate file the
+// password is taken out of the text (its line, element or attribute; emptied inside a YAML
+// flow map): the file's password wins anyway, and no plain one is left behind. The starter's
+// switch stays off where its filters already list config, which would make a second config
+// filter decrypt the password again. dynamic-datasource binds its connection-properties as a
+// Properties, so there they are written as a map, one entry a line; a text there gives a
+// problem instead. The starter's connect-properties map is edited in place when no
+// connection-properties text (which would replace it whole) is given.
 ConfigEdit editConfiguration(const QString& text, ConfigFormat format, int dataSourceIndex,
                              const ConfigEditValues& values, const CheckStop* stop = nullptr);

@@ -27,25 +27,30 @@ struct PropertiesLine
     qsizetype end = 0;        // the last natural line's end, before its line end
     qsizetype next = 0;       // after that line end
     int line = 0;             // 1-based, of the first natural line
+    bool separated = false;   // a separator after the key: a key alone has none
     QString key;
     QString value;
 };
 
 // The key ends at the first unescaped '=', ':' or blank; then blanks, one '=' or ':' if none
 // ended the key, and blanks again (Properties.load).
-qsizetype valueStartIn(QStringView line)
+// *separated: a separator ends the key; without one the key runs to the line's end.
+qsizetype valueStartIn(QStringView line, bool* separated)
 {
     qsizetype at = 0;
     bool escaped = false;
     bool separatorSeen = false;
+    *separated = false;
     for (; at < line.size(); ++at) {
         const QChar c = line[at];
         if (!escaped && (c == u'=' || c == u':')) {
             separatorSeen = true;
+            *separated = true;
             ++at;
             break;
         }
         if (!escaped && isBlank(c)) {
+            *separated = true;
             ++at;
             break;
         }
@@ -108,7 +113,9 @@ public:
         }
         const QString written = javaPropertiesValue(value);
         if (found) {
-            m_replacements.append({found->valueStart, found->end, written});
+            // A key alone on its line gets a separator, or the value would lengthen the key.
+            m_replacements.append({found->valueStart, found->end,
+                                   found->separated ? written : QLatin1Char('=') + written});
             return true;
         }
         // After the data source's last line, else at the end of the text.
@@ -121,9 +128,22 @@ public:
         QString added = path.join(QLatin1Char('.')) + QLatin1Char('=') + written + lineEnd;
         if (at < 0)
             at = m_text.size();
+        // A last line ending in a backslash continues into whatever follows it, with its line
+        // end or without: a blank line then ends it, as the text's end did.
+        qsizetype contentEnd = at;
+        if (at == m_text.size() && contentEnd > 0 && m_text[contentEnd - 1] == u'\n')
+            --contentEnd;
+        if (at == m_text.size() && contentEnd > 0 && m_text[contentEnd - 1] == u'\r')
+            --contentEnd;
+        qsizetype backslashes = 0;
+        while (at == m_text.size() && backslashes < contentEnd &&
+               m_text[contentEnd - 1 - backslashes] == u'\\')
+            ++backslashes;
+        if (backslashes % 2 == 1)
+            added.prepend(lineEnd);
         if (at > 0 && !isLineEnd(m_text[at - 1]))
             added.prepend(lineEnd);
-        m_replacements.append({at, at, added});
+        m_additions.append({at, at, added});
         return true;
     }
 
@@ -136,7 +156,9 @@ public:
         return true;
     }
 
-    TextReplacements replacements() override { return m_replacements; }
+    // Values rewritten before lines added at the same place: an empty last value at the
+    // text's end stays on its line.
+    TextReplacements replacements() override { return m_replacements + m_additions; }
 
 private:
     // The key names the path, or (prefix) a setting below it.
@@ -158,6 +180,7 @@ private:
     QString m_text;
     std::vector<PropertiesLine> m_lines;
     TextReplacements m_replacements;
+    TextReplacements m_additions;
 };
 
 } // namespace
@@ -222,7 +245,7 @@ std::unique_ptr<SettingsEditor> propertiesEditor(const QString& text, QString* e
         offsets.push_back(end);
         entry.end = end;
         entry.next = at;
-        entry.valueStart = offsets[std::size_t(valueStartIn(logical))];
+        entry.valueStart = offsets[std::size_t(valueStartIn(logical, &entry.separated))];
         const std::optional<PropertyEntries> read = loadJavaProperties(logical);
         if (!read) {
             *error = QStringLiteral("读不懂这份配置：第 %1 行含有格式错误的 \\uXXXX 转义，"

@@ -32,26 +32,33 @@ struct XmlSetting
     qsizetype end = 0;
 };
 
+// XML's white space: other characters Unicode calls space (U+0085, U+00A0) belong to names
+// and values.
+bool isXmlSpace(QChar c)
+{
+    return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
+}
+
 // The attributes of a start tag as written in text[start, end).
 QList<XmlSetting> attributesIn(const QString& text, qsizetype start, qsizetype end)
 {
     QList<XmlSetting> attributes;
     qsizetype at = start + 1;
-    while (at < end && !text[at].isSpace() && text[at] != u'>' && text[at] != u'/')
+    while (at < end && !isXmlSpace(text[at]) && text[at] != u'>' && text[at] != u'/')
         ++at;
     while (at < end) {
         const qsizetype blank = at;
-        while (at < end && text[at].isSpace())
+        while (at < end && isXmlSpace(text[at]))
             ++at;
         const qsizetype nameStart = at;
-        while (at < end && !text[at].isSpace() && text[at] != u'=' && text[at] != u'>' &&
+        while (at < end && !isXmlSpace(text[at]) && text[at] != u'=' && text[at] != u'>' &&
                text[at] != u'/')
             ++at;
         if (at == nameStart)
             break;
         XmlSetting attribute;
         attribute.name = text.mid(nameStart, at - nameStart);
-        while (at < end && (text[at].isSpace() || text[at] == u'='))
+        while (at < end && (isXmlSpace(text[at]) || text[at] == u'='))
             ++at;
         if (at >= end)
             break;
@@ -96,10 +103,12 @@ int lineEndsIn(const QString& text, qsizetype start, qsizetype end)
 class XmlEditor : public SettingsEditor
 {
 public:
-    XmlEditor(QString text, bool resource, QList<XmlSetting> settings, qsizetype insertAt,
-              QString indent)
-        : m_text(std::move(text)), m_resource(resource), m_settings(std::move(settings)),
-          m_insertAt(insertAt), m_indent(std::move(indent))
+    // attributePrefix: settings are attributes, named with it (p: on a bean); nothing:
+    // <property> elements.
+    XmlEditor(QString text, std::optional<QString> attributePrefix, QList<XmlSetting> settings,
+              qsizetype insertAt, QString indent)
+        : m_text(std::move(text)), m_attributePrefix(std::move(attributePrefix)),
+          m_settings(std::move(settings)), m_insertAt(insertAt), m_indent(std::move(indent))
     {
     }
 
@@ -133,9 +142,10 @@ public:
             return false;
         }
         const QString setting =
-            m_resource ? path.last() + QLatin1String("=\"") + *escaped + QLatin1Char('"')
-                       : QLatin1String("<property name=\"") + path.last() +
-                             QLatin1String("\" value=\"") + *escaped + QLatin1String("\"/>");
+            m_attributePrefix ? *m_attributePrefix + path.last() + QLatin1String("=\"") + *escaped +
+                                    QLatin1Char('"')
+                              : QLatin1String("<property name=\"") + path.last() +
+                                    QLatin1String("\" value=\"") + *escaped + QLatin1String("\"/>");
         m_replacements.append({m_insertAt, m_insertAt, m_indent + setting});
         return true;
     }
@@ -152,7 +162,7 @@ public:
             qsizetype after = end;
             while (after < m_text.size() && (m_text[after] == u' ' || m_text[after] == u'\t'))
                 ++after;
-            if (!m_resource &&
+            if (!m_attributePrefix &&
                 QStringView(m_text).mid(lineStart, start - lineStart).trimmed().isEmpty() &&
                 after < m_text.size() && (m_text[after] == u'\n' || m_text[after] == u'\r')) {
                 start = lineStart;
@@ -180,12 +190,32 @@ private:
     }
 
     QString m_text;
-    bool m_resource;
+    std::optional<QString> m_attributePrefix;
     QList<XmlSetting> m_settings;
     qsizetype m_insertAt;
     QString m_indent; // what goes before a setting added: a line end and indentation
     TextReplacements m_replacements;
 };
+
+// Where an attribute added to the start tag text[tagStart, tagEnd) goes, and what goes before
+// it: on a line of its own, indented alike, when the last attribute is; else a blank.
+std::pair<qsizetype, QString> attributeInsertion(const QString& text, qsizetype tagStart,
+                                                 qsizetype tagEnd,
+                                                 const QList<XmlSetting>& attributes,
+                                                 const QString& lineEnd)
+{
+    const bool selfClosing = text.mid(tagEnd - 2, 2) == QLatin1String("/>");
+    if (attributes.isEmpty())
+        return {selfClosing ? tagEnd - 2 : tagEnd - 1, QStringLiteral(" ")};
+    const XmlSetting& last = attributes.last();
+    qsizetype nameStart = last.start;
+    while (nameStart < last.end && isXmlSpace(text[nameStart]))
+        ++nameStart;
+    const qsizetype lineStart = lineStartOf(text, nameStart);
+    if (lineStart > tagStart)
+        return {last.end, lineEnd + text.mid(lineStart, nameStart - lineStart)};
+    return {last.end, QStringLiteral(" ")};
+}
 
 // Reads the text to the end, or to the data source at index when stopAt is given; calls found
 // at each data source's start tag.
@@ -272,21 +302,9 @@ std::unique_ptr<SettingsEditor> xmlEditor(const QString& text, ConfigFormat form
         QList<XmlSetting> attributes = attributesIn(text, tagStart, tagEnd);
         for (XmlSetting& attribute : attributes)
             attribute.value = xml.attributes().value(attribute.name).toString();
-        // A new attribute on a line of its own when the last one is, else beside it.
-        QString before = QStringLiteral(" ");
-        qsizetype insertAt = selfClosing ? tagEnd - 2 : tagEnd - 1;
-        if (!attributes.isEmpty()) {
-            const XmlSetting& last = attributes.last();
-            const qsizetype nameAt = last.start + 1;
-            qsizetype nameStart = nameAt;
-            while (nameStart < last.end && text[nameStart].isSpace())
-                ++nameStart;
-            const qsizetype lineStart = lineStartOf(text, nameStart);
-            if (lineStart > tagStart)
-                before = lineEnd + text.mid(lineStart, nameStart - lineStart);
-            insertAt = last.end;
-        }
-        return std::make_unique<XmlEditor>(text, true, attributes, insertAt, before);
+        const auto [insertAt, before] =
+            attributeInsertion(text, tagStart, tagEnd, attributes, lineEnd);
+        return std::make_unique<XmlEditor>(text, QString(), attributes, insertAt, before);
     }
 
     // A bean's p:name attributes (Spring refuses a property given both so and as an element),
@@ -299,6 +317,14 @@ std::unique_ptr<SettingsEditor> xmlEditor(const QString& text, ConfigFormat form
         attribute.value = xml.attributes().value(attribute.name).toString();
         attribute.name = attribute.name.mid(2);
         inlineProperties.append(attribute);
+    }
+    // A bean written in p: attributes alone, with no element to put a <property> in, gets p:
+    // attributes too.
+    if (selfClosing && !inlineProperties.isEmpty()) {
+        const auto [insertAt, before] = attributeInsertion(
+            text, tagStart, tagEnd, attributesIn(text, tagStart, tagEnd), lineEnd);
+        return std::make_unique<XmlEditor>(text, QStringLiteral("p:"), inlineProperties, insertAt,
+                                           before);
     }
     QList<XmlSetting> properties;
     qsizetype insertAt = -1;
@@ -380,6 +406,6 @@ std::unique_ptr<SettingsEditor> xmlEditor(const QString& text, ConfigFormat form
             return nullptr;
         }
     }
-    return std::make_unique<XmlEditor>(text, false, inlineProperties + properties, insertAt,
+    return std::make_unique<XmlEditor>(text, std::nullopt, inlineProperties + properties, insertAt,
                                        indent);
 }

@@ -144,18 +144,18 @@ public:
             m_replacements.append({node.start, end, written});
             return true;
         }
-        if ((node.kind != YamlNode::Kind::Mapping && !isEmptyValue(found.node)) ||
-            found.rest != 0) {
-            problem = QStringLiteral("第 %1 行无法加入 %2")
-                          .arg(node.line)
-                          .arg(path.join(QLatin1Char('.')));
-            return false;
-        }
         // Where the data source's own map is missing, its settings are written as dotted keys
         // (spring.datasource.druid.url: …): one line each, beside those already written so.
         SettingPath missing = missingElements(given, found.matched);
         if (found.matched < flat(dataSource).size())
             missing = SettingPath{missing.join(QLatin1Char('.'))};
+        if ((node.kind != YamlNode::Kind::Mapping && !isEmptyValue(found.node)) ||
+            (node.kind == YamlNode::Kind::Mapping && hasKey(found.node, missing.front()))) {
+            problem = QStringLiteral("第 %1 行无法加入 %2")
+                          .arg(node.line)
+                          .arg(path.join(QLatin1Char('.')));
+            return false;
+        }
         m_additions[found.node].push_back({missing, written});
         return true;
     }
@@ -177,10 +177,15 @@ public:
         if (!ownLines) {
             // Inside a flow map the entry cannot go by lines: it is emptied instead, which the
             // pool reads as no password, as if it were gone.
+            if (value.plain && value.value.isEmpty())
+                return set(written, QString(), SettingValueKind::Text, {});
             m_replacements.append({value.start, value.end, QStringLiteral("\"\"")});
             return true;
         }
-        m_replacements.append({lineStart, afterLine(value.end), QString()});
+        // An empty value's position is the next token's, maybe lines below: the key's line
+        // is the entry's then.
+        const bool empty = value.plain && value.value.isEmpty();
+        m_replacements.append({lineStart, afterLine(empty ? key.end : value.end), QString()});
         return true;
     }
 
@@ -203,7 +208,6 @@ private:
     {
         int node = -1;
         qsizetype matched = 0; // path elements matched down to node
-        qsizetype rest = 0;    // elements of a dotted key not in the path
     };
 
     // Every node the path leads to, matched as far as it goes, in the text's order; a work list,
@@ -213,7 +217,7 @@ private:
         std::vector<Found> results;
         std::vector<Found> work;
         for (auto root = m_roots.rbegin(); root != m_roots.rend(); ++root)
-            work.push_back({*root, 0, 0});
+            work.push_back({*root, 0});
         while (!work.empty()) {
             const Found at = work.back();
             work.pop_back();
@@ -232,7 +236,7 @@ private:
                 for (qsizetype e = 0; e < elements.size() && same; ++e)
                     same = sameElement(elements[e], path[at.matched + e]);
                 if (same)
-                    work.push_back({map.children[i - 1], at.matched + elements.size(), 0});
+                    work.push_back({map.children[i - 1], at.matched + elements.size()});
             }
         }
         return results;
@@ -253,11 +257,11 @@ private:
         SettingPath missing;
         qsizetype at = 0;
         for (const QString& element : path) {
-            const QStringList parts = element.split(QLatin1Char('.'));
-            if (at + parts.size() > matched)
+            const QStringList pieces = element.split(QLatin1Char('.'));
+            if (at + pieces.size() > matched)
                 missing.append(
-                    parts.mid(std::max<qsizetype>(matched - at, 0)).join(QLatin1Char('.')));
-            at += parts.size();
+                    pieces.mid(std::max<qsizetype>(matched - at, 0)).join(QLatin1Char('.')));
+            at += pieces.size();
         }
         return missing;
     }
@@ -282,6 +286,24 @@ private:
                 best = found;
         }
         return best;
+    }
+
+    // The map already has the first key an addition would write (a value that is no map, in
+    // the way of the path): adding it again would repeat the key.
+    bool hasKey(int mapIndex, const QString& written) const
+    {
+        const QStringList wanted = written.split(QLatin1Char('.'));
+        const YamlNode& map = m_nodes[std::size_t(mapIndex)];
+        for (std::size_t i = 0; i + 1 < map.children.size(); i += 2) {
+            const QStringList elements =
+                m_nodes[std::size_t(map.children[i])].value.split(QLatin1Char('.'));
+            bool same = elements.size() == wanted.size();
+            for (qsizetype e = 0; e < elements.size() && same; ++e)
+                same = sameElement(elements[e], wanted[e]);
+            if (same)
+                return true;
+        }
+        return false;
     }
 
     // A key with nothing after it (druid:), which a map added below it fills.

@@ -60,6 +60,7 @@ struct EditFixture
     // Lines the new text has more than the old, by place (KeyPlace's order): the separate
     // file takes the password out, a map of connection properties has a line an entry.
     std::array<int, 4> gained;
+    bool checked = true; // our check reads the data source (not dynamic-datasource's)
 };
 
 const QList<EditFixture>& fixtures()
@@ -87,12 +88,16 @@ const QList<EditFixture>& fixtures()
         {"spring xml", "applicationContext.xml", ConfigFormat::SpringXml,
          PoolTarget::SpringXmlBean, "spring-xml", 0, false, {13, 15, 16},
          {12, 13, 14, 15, 16}, {0, 0, 0, -3}},
+        // PoolDecryptDecision reads Spring XML without namespaces, so p: attributes are ours
+        // to check only.
+        {"spring xml, p: attributes", "p-namespace.xml", ConfigFormat::SpringXml,
+         PoolTarget::SpringXmlBean, nullptr, 0, false, {7}, {7}, {2, 2, 2, 1}},
         {"tomcat", "context.xml", ConfigFormat::TomcatXml, PoolTarget::TomcatJndiResource,
          "tomcat", 0, false, {8, 9}, {8, 9}, {2, 2, 2, 1}},
         {"dynamic master", "dynamic.yml", ConfigFormat::Yaml, PoolTarget::SpringBootYaml,
-         nullptr, 0, false, {9, 12}, {9, 12}, {3, 3, 2, 1}},
+         nullptr, 0, false, {9, 12}, {9, 12}, {3, 3, 2, 1}, false},
         {"dynamic slave", "dynamic.yml", ConfigFormat::Yaml, PoolTarget::SpringBootYaml,
-         nullptr, 1, false, {16, 17}, {16, 17}, {0, 0, 0, -1}},
+         nullptr, 1, false, {16, 17}, {16, 17}, {0, 0, 0, -1}, false},
     };
     // clang-format on
     return all;
@@ -155,6 +160,8 @@ private slots:
     void noDataSourceGivesNothingToWrite();
     void smallTextsAreEditedExactly_data();
     void smallTextsAreEditedExactly();
+    void separateFileTakesOnlyThePasswordOut_data();
+    void separateFileTakesOnlyThePasswordOut();
     void otherConnectionPropertiesAndFiltersStay();
     void stoppedEditGivesNoText();
     void largeTextChangesOnlyItsLines();
@@ -231,8 +238,7 @@ void TestConfigEdit::addCaseRows(bool poolOnly, bool checkableOnly)
         const EditCase& each = cases[i];
         if (poolOnly && each.poolIndex < 0)
             continue;
-        // Our check reads the pool's own data sources, not dynamic-datasource's.
-        if (checkableOnly && !each.fixture->pool)
+        if (checkableOnly && !each.fixture->checked)
             continue;
         QTest::addRow("%s, %s", each.fixture->name, placeTag(each.place)) << int(i);
     }
@@ -480,6 +486,9 @@ void TestConfigEdit::smallTextsAreEditedExactly_data()
            "spring.datasource.druid.connection-properties=config.decrypt=true;"
            "config.decrypt.key=KEY\n"
            "spring.datasource.druid.password=CIPHER\n";
+    QTest::newRow("yaml text where a map is to be added")
+        << boot + "      password: old\n      filter:\n        config: on\n"
+        << ConfigFormat::Yaml << 0 << QString();
     QTest::newRow("dynamic connection properties as one text")
         << "spring:\n  datasource:\n    dynamic:\n      datasource:\n        m:\n"
            "          druid:\n            connection-properties: a=b\n"
@@ -509,6 +518,15 @@ void TestConfigEdit::smallTextsAreEditedExactly_data()
         << "url=x\r\nfilters=\r\npassword old" << ConfigFormat::Properties << 0
         << "url=x\r\nfilters=config\r\npassword CIPHER\r\n"
            "connectionProperties=config.decrypt=true;config.decrypt.key=KEY\r\n";
+    QTest::newRow("properties keys alone")
+        << "url=x\nfilters\npassword\n"
+        << ConfigFormat::Properties << 0
+        << "url=x\nfilters=config\npassword=CIPHER\n"
+           "connectionProperties=config.decrypt=true;config.decrypt.key=KEY\n";
+    QTest::newRow("properties ending in a continuation")
+        << "password=old\nfilters=stat\nname=a\\" << ConfigFormat::Properties << 0
+        << "password=CIPHER\nfilters=stat,config\nname=a\\\n\n"
+           "connectionProperties=config.decrypt=true;config.decrypt.key=KEY\n";
     QTest::newRow("spring bean with no property")
         << "<beans>\n  <bean id=\"d\" class=\"com.alibaba.druid.pool.DruidDataSource\">\n"
            "  </bean>\n</beans>\n"
@@ -548,6 +566,16 @@ void TestConfigEdit::smallTextsAreEditedExactly_data()
            "    <property name=\"username\" value=\"sa\"/>\n"
            "    <property name=\"connectionProperties\" value=\"config.decrypt=true;"
            "config.decrypt.key=KEY\"/>\n  </bean>\n</beans>\n";
+    QTest::newRow("spring bean of p: attributes alone")
+        << "<beans xmlns:p=\"http://www.springframework.org/schema/p\">\n"
+           "  <bean id=\"d\" class=\"com.alibaba.druid.pool.DruidDataSource\"\n"
+           "        p:url=\"x\"\n        p:password=\"old\"/>\n</beans>\n"
+        << ConfigFormat::SpringXml << 0
+        << "<beans xmlns:p=\"http://www.springframework.org/schema/p\">\n"
+           "  <bean id=\"d\" class=\"com.alibaba.druid.pool.DruidDataSource\"\n"
+           "        p:url=\"x\"\n        p:password=\"CIPHER\"\n"
+           "        p:connectionProperties=\"config.decrypt=true;config.decrypt.key=KEY\"\n"
+           "        p:filters=\"config\"/>\n</beans>\n";
     QTest::newRow("tomcat attributes on one line")
         << "<Context><Resource name=\"r\" "
            "factory=\"com.alibaba.druid.pool.DruidDataSourceFactory\" "
@@ -568,6 +596,58 @@ void TestConfigEdit::smallTextsAreEditedExactly()
     const ConfigEdit edit = editConfiguration(
         text, format, dataSource,
         {QStringLiteral("KEY"), QStringLiteral("CIPHER"), KeyPlace::ConfigFile, {}});
+    QCOMPARE(edit.text, expected);
+}
+
+// With the separate file the password goes, and only it: the lines after it stay, whatever
+// the way it is written.
+void TestConfigEdit::separateFileTakesOnlyThePasswordOut_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<ConfigFormat>("format");
+    QTest::addColumn<QString>("expected");
+    const QString boot = QStringLiteral("spring:\n  datasource:\n    druid:\n");
+    const QString connection = QStringLiteral("config.file=file:///etc/druid/decrypt.properties");
+    QTest::newRow("yaml empty value")
+        << boot + "      password:\n\n      url: x\n"
+        << ConfigFormat::Yaml
+        << boot + "\n      url: x\n      connection-properties: \"" + connection +
+               "\"\n      filter:\n        config:\n          enabled: true\n";
+    QTest::newRow("yaml block scalar")
+        << boot + "      password: >-\n        old\n      url: x\n"
+        << ConfigFormat::Yaml
+        << boot + "      url: x\n      connection-properties: \"" + connection +
+               "\"\n      filter:\n        config:\n          enabled: true\n";
+    QTest::newRow("yaml flow map")
+        << boot + "      {password: old, url: x}\n"
+        << ConfigFormat::Yaml
+        << boot + "      {password: \"\", url: x, connection-properties: \"" + connection +
+               "\", filter: {config: {enabled: true}}}\n";
+    QTest::newRow("properties continued")
+        << "password=ol\\\n  d\nurl=x\nfilters=stat\n"
+        << ConfigFormat::Properties
+        << "url=x\nfilters=stat,config\nconnectionProperties=" + connection + "\n";
+    QTest::newRow("spring bean p: attribute")
+        << "<beans><bean id=\"d\" class=\"com.alibaba.druid.pool.DruidDataSource\" "
+           "p:password=\"old\" p:url=\"x\">\n"
+           "  <property name=\"filters\" value=\"stat\"/>\n</bean></beans>"
+        << ConfigFormat::SpringXml
+        << "<beans><bean id=\"d\" class=\"com.alibaba.druid.pool.DruidDataSource\" "
+           "p:url=\"x\">\n"
+           "  <property name=\"filters\" value=\"stat,config\"/>\n"
+           "  <property name=\"connectionProperties\" value=\"" +
+               connection + "\"/>\n</bean></beans>";
+}
+
+void TestConfigEdit::separateFileTakesOnlyThePasswordOut()
+{
+    QFETCH(QString, text);
+    QFETCH(ConfigFormat, format);
+    QFETCH(QString, expected);
+    const ConfigEdit edit =
+        editConfiguration(text, format, 0,
+                          {QStringLiteral("KEY"), QStringLiteral("CIPHER"), KeyPlace::SeparateFile,
+                           QString::fromLatin1(DefaultSeparateFilePath)});
     QCOMPARE(edit.text, expected);
 }
 
