@@ -379,9 +379,10 @@ void TestConfigFileWrite::permissionsAreKept()
     const ConfigFileWriteResult result = writeConfigFile(snapshot, "password: 2\n");
     QVERIFY2(result.written, qPrintable(result.error));
     QCOMPARE(QFile::permissions(file), QFile::permissions(result.backupPath));
+#ifdef Q_OS_UNIX
+    // Windows keeps access in ACLs: Qt reports the same bits for owner, group and others there.
     QCOMPARE(QFile::permissions(file) & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
              permissions);
-#ifdef Q_OS_UNIX
     QCOMPARE(modeOf(file) & 07777, mode);
     QCOMPARE(modeOf(result.backupPath) & 07777, mode);
 #endif

@@ -111,7 +111,7 @@ void TestForm::controls_data()
     row("ConfigTarget", "ConfigGroupBox", {16, 32, 240, 20}, "", false);
     row("ConfigKeyPlace", "ConfigGroupBox", {268, 32, 100, 20}, "", false);
     row("ConfigCopy", "ConfigGroupBox", {378, 29, 75, 25}, "复制", false);
-    row("ConfigText", "ConfigGroupBox", {16, 74, 437, 205}, "", false);
+    row("ConfigText", "ConfigGroupBox", {16, 74, 437, 190}, "", false);
     // The project version, which the package carries too.
     row("Edit_SoftVer", "Form1", {16, 403, 121, 20}, KESTRUNE_PROJECT_VERSION, false);
     row("Button2", "Form1", {277, 399, 75, 25}, "软件更新");

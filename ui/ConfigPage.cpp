@@ -110,7 +110,7 @@ void ConfigPage::createControls()
     m_text->setTabChangesFocus(true);
     m_text->setLineWrapMode(QPlainTextEdit::NoWrap);
     m_text->setFont(fixedWidthDesignFont(DesignFontPixelSize));
-    m_text->setGeometry(Left, 74, FullWidth, 205);
+    m_text->setGeometry(Left, 74, FullWidth, 190);
     addCaption(QStringLiteral("配置内容"), m_text);
 
     m_separateFile = new QLineEdit(QString::fromLatin1(DefaultSeparateFilePath), m_group);
@@ -251,7 +251,7 @@ void ConfigPage::placeControls()
     const auto place = static_cast<KeyPlace>(m_keyPlace->currentData().toInt());
     const bool apart = place != KeyPlace::ConfigFile;
     const bool separateFile = place == KeyPlace::SeparateFile;
-    m_text->setGeometry(Left, 74, FullWidth, apart ? 92 : 205);
+    m_text->setGeometry(Left, 74, FullWidth, apart ? 92 : 190);
     int bottom = m_text->geometry().bottom() + 1;
 
     auto* separateFileCaption =
