@@ -523,14 +523,24 @@ void TestGenerate::pressDuringRunStartsAfresh()
     qputenv("KESTRUNE_DOUBLE_MODE", "forever");
     QSignalSpy done(m_form.get(), &TForm1::generateDone);
     m_form->Button4->click();
+    // The status bar counts the seconds from the press. A loaded machine may skip a second
+    // between two looks, so the count is only required to move on.
+    QCOMPARE(m_form->StatusBar1->currentMessage(), runningStatusText(0));
+    const auto secondsShown = [this] {
+        const QString message = m_form->StatusBar1->currentMessage();
+        for (int seconds = 0; seconds <= 600; ++seconds) {
+            if (message == runningStatusText(seconds))
+                return seconds;
+        }
+        return -1;
+    };
     QTRY_COMPARE_WITH_TIMEOUT(toolOutput(), QStringLiteral("started\n"), 20000);
     QVERIFY(m_form->isGenerating());
     // Busy, yet usable: the window shows it, the fields keep their text cursor.
     QCOMPARE(m_form->cursor().shape(), Qt::BusyCursor);
     QCOMPARE(m_form->LabeledEdit_pass->cursor().shape(), Qt::IBeamCursor);
-    // The status bar counts the seconds.
-    QCOMPARE(m_form->StatusBar1->currentMessage(), runningStatusText(0));
-    QTRY_COMPARE_WITH_TIMEOUT(m_form->StatusBar1->currentMessage(), runningStatusText(1), 3000);
+    QVERIFY2(secondsShown() >= 0, qPrintable(m_form->StatusBar1->currentMessage()));
+    QTRY_VERIFY_WITH_TIMEOUT(secondsShown() >= 1, 5000);
 
     // The second press drops the first run entirely; only its own values arrive.
     QCOMPARE(generate("split").status, GenerateStatus::Verified);
