@@ -1,6 +1,7 @@
 // The 检查 page's text check on the texts that take its readers deep: the input is read as the
 // choices of a text (DeepText), which is checked on a thread with the page's stack, in the
 // format the page would tell from it and in the format it was written in.
+#include "CheckReport.h"
 #include "CheckThread.h"
 #include "ConfigFindings.h"
 #include "ConfigFormat.h"

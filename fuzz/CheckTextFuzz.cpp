@@ -3,6 +3,7 @@
 // and opened text to UTF-16 first. The same bytes also go, as they are, to the readers of a
 // file that config.file names (properties and XML properties), which the check reaches only
 // through a file on disk.
+#include "CheckReport.h"
 #include "CheckThread.h"
 #include "ConfigFindings.h"
 #include "ConfigFormat.h"

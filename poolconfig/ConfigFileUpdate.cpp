@@ -47,7 +47,7 @@ QString verificationProblem(const ConfigFileUpdatePlan& plan, const QString& wri
         inputs.keyApart = values.publicKey;
     const ConfigFindings findings = checkConfiguration(written, plan.format, inputs);
     if (findings.verdict != ConfigVerdict::Decrypts)
-        return findingLines(findings, {}).first();
+        return verdictLine(findings);
     const PoolDecryption meant = decryptAsThePool(values.publicKey, values.encryptedPassword);
     if (meant.outcome != PoolDecryption::Outcome::Decrypted || findings.decrypted != meant.plain)
         return QStringLiteral("解密出的密码与生成时的不一致");

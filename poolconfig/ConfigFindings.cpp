@@ -1,7 +1,5 @@
 #include "ConfigFindings.h"
 
-#include "AsciiText.h"
-#include "NonAsciiPasswordAdvice.h"
 #include "PoolDecryption.h"
 #include "PoolSettings.h"
 #include "SpringPlaceholder.h"
@@ -421,9 +419,8 @@ QStringList boot3DifferenceLines(const QStringList& differences)
     return lines;
 }
 
-QStringList findingLines(const ConfigFindings& findings, const QString& expectedPassword)
+QString verdictLine(const ConfigFindings& findings)
 {
-    QStringList lines;
     QString verdict = verdictText(findings.verdict);
     if (findings.verdict == ConfigVerdict::DoesNotDecrypt ||
         findings.verdict == ConfigVerdict::DecryptionOff ||
@@ -432,18 +429,5 @@ QStringList findingLines(const ConfigFindings& findings, const QString& expected
     else if (findings.verdict == ConfigVerdict::Decrypts &&
              findings.keySource != SettingSource::Configuration)
         verdict += QStringLiteral("：用") + keyUsed(findings.keySource);
-    lines.append(verdict);
-    if (findings.verdict == ConfigVerdict::Decrypts && !expectedPassword.isEmpty()) {
-        lines.append(findings.decrypted == expectedPassword.toUtf8()
-                         ? QStringLiteral("与所填密码一致")
-                         : QStringLiteral("与所填密码不一致"));
-    }
-    lines.append(findings.sourceLines);
-    for (const ConfigTrap trap : findings.traps)
-        lines.append(trapText(trap, findings));
-    if (!isAscii(findings.decrypted))
-        lines.append(nonAsciiPasswordAdvice());
-    lines.append(boot3DifferenceLines(findings.boot3Differences));
-    lines.append(schemeNote(findings.keySource));
-    return lines;
+    return verdict;
 }

@@ -49,6 +49,21 @@ struct ConfigFindings
     // Where the settings came from when not all are the configuration's own: the lines taken
     // as JVM options, the config.file read or not read, the pool's order of keys.
     QStringList sourceLines;
+
+    // For tools (CheckReport.h). A stable name for what the reason is about: a reading problem
+    // ("duplicate-key", "too-deep", "too-large", "unreadable", ...) or why the pool does not
+    // decrypt ("cannot-decrypt", "no-password", "config-file-unloadable", "decryption-off").
+    QString reasonCode;
+    // 1-based lines of the text, 0 when unknown: the line the reason points at, the password's
+    // (the verdict's), and one for each trap, in the order of traps.
+    int reasonLine = 0;
+    int passwordLine = 0;
+    QList<int> trapLines;
+    // The switch as written is no text: a bare YAML Boolean, number or null.
+    bool decryptSwitchNotText = false;
+    // The text sets something the pool's config filter reads (a password, filters, connection
+    // properties, a -Ddruid.config.* option), or could not be read at all.
+    bool configuresPool = true;
 };
 
 // What the check is told besides the text.
@@ -76,11 +91,9 @@ ConfigFindings checkConfiguration(const QString& text, ConfigFormat format,
 ConfigFindings checkConfiguration(const QString& text, ConfigFormat format,
                                   const QString& defaultPublicKey, const CheckStop* stop = nullptr);
 
-// The lines the findings list shows, verdict first: the verdict (with its reason, or the key
-// that decrypted when it is not the configuration's own), the match with the expected password
-// when one is given and the pool decrypts, where the settings came from, one line per trap with
-// its fix, advice for a non-ASCII password, and what the scheme protects.
-QStringList findingLines(const ConfigFindings& findings, const QString& expectedPassword);
+// The verdict's line: its words, with the reason, or the key that decrypted when it is not the
+// configuration's own.
+QString verdictLine(const ConfigFindings& findings);
 
 // The verdict's own words; no other line uses them.
 QString verdictText(ConfigVerdict verdict);

@@ -1,3 +1,4 @@
+#include "CheckReport.h"
 #include "ConfigFileRead.h"
 #include "ConfigFindings.h"
 #include "ConfigFormat.h"

@@ -1,5 +1,6 @@
 // The key and settings given apart from the configuration: JVM options pasted beside it, the
 // file config.file names, the key typed into 另给的公钥, placeholders filled in elsewhere.
+#include "CheckReport.h"
 #include "ConfigFileRead.h"
 #include "ConfigFindings.h"
 #include "ConfigFormat.h"

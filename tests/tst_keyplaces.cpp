@@ -1,3 +1,4 @@
+#include "CheckReport.h"
 #include "ConfigFilterSettings.h"
 #include "ConfigFindings.h"
 #include "ConfigFormat.h"

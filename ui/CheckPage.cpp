@@ -6,6 +6,7 @@
 #include "JarDrop.h"
 #include "PasswordVisibility.h"
 
+#include "CheckReport.h"
 #include "ConfigFormat.h"
 #include "PasswordEncryption.h"
 
@@ -345,15 +346,8 @@ void CheckPage::showFindings()
     if (m_haveFindings) {
         if (m_findingsShown.verdict == ConfigVerdict::Decrypts)
             m_decrypted->setText(QString::fromUtf8(m_findingsShown.decrypted));
-        const QString expected = m_expected->text();
-        lines = findingLines(m_findingsShown, expected);
-        // First among the traps: the application would not read the file at all.
-        const QString encoding = unreadableEncodingLine(m_fileEncoding, m_formatShown);
-        if (!encoding.isEmpty()) {
-            const bool compared =
-                m_findingsShown.verdict == ConfigVerdict::Decrypts && !expected.isEmpty();
-            lines.insert(std::min<qsizetype>(compared ? 2 : 1, lines.size()), encoding);
-        }
+        lines = reportLines(
+            checkReport(m_findingsShown, m_expected->text(), m_fileEncoding, m_formatShown));
     }
     if (m_config->isHeld())
         lines.append(m_config->heldNote());
