@@ -40,17 +40,20 @@ ConfigFinding verdictFinding(const ConfigFindings& findings, const QString& verd
         finding.code = verdictCode(findings.verdict);
         break;
     case ConfigVerdict::DoesNotDecrypt:
-        finding.level = FindingLevel::Error;
+        // No password where nothing asks for decryption: a data source of another kind.
+        finding.level =
+            findings.reasonCode == QLatin1String("no-password") && !findings.meansToDecrypt
+                ? FindingLevel::Note
+                : FindingLevel::Error;
         finding.code =
             findings.reasonCode.isEmpty() ? verdictCode(findings.verdict) : findings.reasonCode;
         if (findings.reasonLine > 0)
             finding.line = findings.reasonLine;
         break;
     case ConfigVerdict::DecryptionOff:
-        // Off with no trap: the configuration does not use the scheme at all, and its password
-        // is meant as it stands. Off with one, it means to decrypt and will log in with the
-        // cipher.
-        finding.level = findings.traps.isEmpty() ? FindingLevel::Note : FindingLevel::Error;
+        // Off where nothing asks for decryption: the password is meant as it stands. Otherwise
+        // the pool will log in with the cipher.
+        finding.level = findings.meansToDecrypt ? FindingLevel::Error : FindingLevel::Note;
         finding.code = verdictCode(findings.verdict);
         break;
     case ConfigVerdict::Placeholder:

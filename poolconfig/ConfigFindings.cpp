@@ -2,7 +2,10 @@
 
 #include "PoolDecryption.h"
 #include "PoolSettings.h"
+#include "ReadProblem.h"
 #include "SpringPlaceholder.h"
+
+#include <initializer_list>
 
 namespace {
 
@@ -157,6 +160,34 @@ QList<ConfigTrap> trapsOf(const PoolSettings& settings, const ConfigFilterSettin
     return traps;
 }
 
+// The line a trap's fix goes on: the setting at fault, or where the missing one belongs.
+int trapLine(ConfigTrap trap, const PoolSettings& settings, int passwordLine)
+{
+    const int switchLine = settings.decryptSwitch ? settings.decryptSwitch->line : 0;
+    const auto first = [](std::initializer_list<int> lines) {
+        for (const int line : lines) {
+            if (line > 0)
+                return line;
+        }
+        return 0;
+    };
+    switch (trap) {
+    case ConfigTrap::PrivateKeyAsKey:
+        return settings.key ? settings.key->line : 0;
+    case ConfigTrap::ConnectionPropertiesAsMap:
+        return settings.unboundConnectionKeyLine;
+    case ConfigTrap::DecryptSwitchOff:
+        return first({switchLine, settings.connectionLine, passwordLine});
+    case ConfigTrap::FilterOff:
+        return first({settings.filterLine, settings.connectionLine, passwordLine});
+    case ConfigTrap::DefaultKey:
+        return first({switchLine, settings.connectionLine});
+    case ConfigTrap::KeyFileIgnored:
+        return settings.keyFileLine;
+    }
+    return 0;
+}
+
 // Line numbers, the first few, then how many more.
 QString lineList(const QList<qsizetype>& lines)
 {
@@ -260,8 +291,12 @@ ConfigFindings checkConfiguration(const QString& text, ConfigFormat format,
         readPoolSettings(jvm.configuration, format, &error, stop);
     if (!settings) {
         findings.reason = error;
+        const ReadProblem problem = readProblemOf(error);
+        findings.reasonCode = problem.code;
+        findings.reasonLine = problem.line;
         return findings;
     }
+    findings.configuresPool = settings->anyPoolSetting || !jvm.properties.lines.isEmpty();
 
     if (settings->decryptSwitch)
         findings.decryptSwitch = settings->decryptSwitch->value;
@@ -284,6 +319,11 @@ ConfigFindings checkConfiguration(const QString& text, ConfigFormat format,
         configFilterSettings(*settings, jvm.properties, file ? &*file : nullptr, inputs.keyApart,
                              inputs.defaultPublicKey);
     findings.keySource = used.keySource;
+    if (used.password && used.passwordSource == SettingSource::Configuration)
+        findings.passwordLine = used.password->line;
+    findings.decryptSwitchNotText = used.decryptSwitch && !used.decryptSwitch->isText;
+    findings.meansToDecrypt =
+        settings->filterOn || settings->decryptSwitch || hasKey(*settings) || used.decryptOn;
 
     // Known off by the configuration's own switch, which the filter tests before the file's.
     const bool switchedOff = !settings->decryptSwitchText.isEmpty() && !settings->decryptOn;
@@ -292,6 +332,8 @@ ConfigFindings checkConfiguration(const QString& text, ConfigFormat format,
         findings.reason = QStringLiteral("连接池读不了 ") + file->why +
                           QStringLiteral("，数据源初始化时就会报错（Cannot load remote config "
                                          "file），应用起不来");
+        findings.reasonCode = QStringLiteral("config-file-unloadable");
+        findings.reasonLine = settings->connectionLine;
     } else if ((used.passwordSource != SettingSource::ConfigFile && isPlaceholder(used.password)) ||
                (used.switchSource != SettingSource::ConfigFile &&
                 isPlaceholder(used.decryptSwitch)) ||
@@ -302,6 +344,7 @@ ConfigFindings checkConfiguration(const QString& text, ConfigFormat format,
         findings.reason = file->why + QStringLiteral("；把应用用的公钥填进“另给的公钥”即可检查");
     } else if (!used.password || used.password->value.isEmpty()) {
         findings.reason = QStringLiteral("没有找到加密后的密码（password）");
+        findings.reasonCode = QStringLiteral("no-password");
         if (used.fileUnseen)
             findings.reason += QStringLiteral("，它也许在本页读不到的 config.file 文件里");
     } else {
@@ -312,6 +355,7 @@ ConfigFindings checkConfiguration(const QString& text, ConfigFormat format,
         if (!used.decryptOn || !settings->filterOn) {
             findings.verdict = ConfigVerdict::DecryptionOff;
             findings.reason = offReason(used);
+            findings.reasonCode = QStringLiteral("decryption-off");
         } else if (decryption->outcome == PoolDecryption::Outcome::Decrypted) {
             findings.verdict = ConfigVerdict::Decrypts;
             findings.decrypted = decryption->plain;
@@ -319,11 +363,22 @@ ConfigFindings checkConfiguration(const QString& text, ConfigFormat format,
             findings.reason =
                 QStringLiteral("没有 config.decrypt.key，连接池改用它自带的默认公钥，") +
                 decryptionReason(*decryption, used.keySource);
+            findings.reasonCode = QStringLiteral("cannot-decrypt");
         } else {
             findings.reason = decryptionReason(*decryption, used.keySource);
+            findings.reasonCode = QStringLiteral("cannot-decrypt");
+            // A key that is no public key is the line to mend; a cipher that does not open,
+            // the password's.
+            const bool keyAtFault =
+                decryption->outcome != PoolDecryption::Outcome::CipherMalformed &&
+                decryption->outcome != PoolDecryption::Outcome::CipherDoesNotOpen;
+            if (keyAtFault && used.keySource == SettingSource::Configuration && settings->key)
+                findings.reasonLine = settings->key->line;
         }
     }
     findings.traps = trapsOf(*settings, used, file, decryption ? &*decryption : nullptr);
+    for (const ConfigTrap trap : findings.traps)
+        findings.trapLines.append(trapLine(trap, *settings, findings.passwordLine));
     findings.sourceLines = sourceLines(*settings, jvm.properties, file, used);
     return findings;
 }

@@ -61,6 +61,9 @@ struct ConfigFindings
     QList<int> trapLines;
     // The switch as written is no text: a bare YAML Boolean, number or null.
     bool decryptSwitchNotText = false;
+    // The configuration means the pool to decrypt: the filter, the switch or a key is given.
+    // Without, a password left as it is is meant as the password.
+    bool meansToDecrypt = false;
     // The text sets something the pool's config filter reads (a password, filters, connection
     // properties, a -Ddruid.config.* option), or could not be read at all.
     bool configuresPool = true;

@@ -27,6 +27,7 @@ public:
     {
         while (m_at < m_text.size()) {
             skipBlanks();
+            m_logicalStart = m_line;
             QStringView line = naturalLine();
             if (line.isEmpty() || line.front() == u'#' || line.front() == u'!')
                 continue;
@@ -48,6 +49,9 @@ public:
         return std::nullopt;
     }
 
+    // The 1-based line the last logical line started on.
+    int logicalStart() const { return m_logicalStart; }
+
 private:
     void skipBlanks()
     {
@@ -66,12 +70,15 @@ private:
             const bool crlf =
                 m_text[m_at] == u'\r' && m_at + 1 < m_text.size() && m_text[m_at + 1] == u'\n';
             m_at += crlf ? 2 : 1;
+            ++m_line;
         }
         return line;
     }
 
     QStringView m_text;
     qsizetype m_at = 0;
+    int m_line = 1;
+    int m_logicalStart = 1;
 };
 
 std::optional<char16_t> hexUnit(QStringView digits)
@@ -167,7 +174,7 @@ std::optional<std::pair<QString, QString>> splitEntry(const QString& line)
 } // namespace
 
 std::optional<PropertyEntries> loadJavaProperties(QStringView text, bool* tooMany,
-                                                  const CheckStop* stop)
+                                                  const CheckStop* stop, QList<int>* lines)
 {
     PropertyEntries entries;
     LineReader reader(text);
@@ -182,6 +189,8 @@ std::optional<PropertyEntries> loadJavaProperties(QStringView text, bool* tooMan
         if (!entry)
             return std::nullopt;
         entries.append(*entry);
+        if (lines)
+            lines->append(reader.logicalStart());
     }
     return entries;
 }

@@ -20,9 +20,11 @@ using PropertyEntries = QList<std::pair<QString, QString>>;
 // the last one of a key wins. Nothing when Java would refuse the text (a malformed \uXXXX).
 // With tooMany given, nothing also past SettingCountLimit entries (ReadLimits.h), and
 // *tooMany says so: the entries of a huge text would take much memory and time. Nothing too
-// when *stop asks it to give up.
+// when *stop asks it to give up. With lines given, it gets the 1-based line each entry starts
+// on, in the order of the entries.
 std::optional<PropertyEntries> loadJavaProperties(QStringView text, bool* tooMany = nullptr,
-                                                  const CheckStop* stop = nullptr);
+                                                  const CheckStop* stop = nullptr,
+                                                  QList<int>* lines = nullptr);
 
 // A value as written into a .properties file. java.util.Properties and Spring Boot both read
 // such a file as ISO-8859-1 and both turn \uXXXX (a UTF-16 unit) into any other character, so

@@ -136,7 +136,7 @@ const ConnectionProperty* lastProperty(const ConnectionProperties& properties, c
 void appendSplit(const SettingEntry& entry, ConnectionProperties* properties)
 {
     for (const SettingEntry& split : splitConnectionProperties(entry.value))
-        properties->append({split.key, {entry.key, split.value}, split.value});
+        properties->append({split.key, {entry.key, split.value, true, entry.line}, split.value});
 }
 
 // A Properties value given as text: Spring turns it into Properties with Properties.load.
@@ -148,7 +148,7 @@ bool loadConnectProperties(const SettingEntry& entry, ConnectionProperties* prop
     if (const std::optional<PropertyEntries> loaded =
             loadJavaProperties(entry.value, &tooMany, stop)) {
         for (const auto& [key, value] : *loaded)
-            properties->append({key, {entry.key, value}, value});
+            properties->append({key, {entry.key, value, true, entry.line}, value});
     }
     return !tooMany && properties->size() <= SettingCountLimit;
 }
@@ -209,7 +209,9 @@ std::optional<SettingEntries> entriesOf(const QString& text, ConfigFormat format
     switch (format) {
     case ConfigFormat::Properties: {
         bool tooMany = false;
-        const std::optional<PropertyEntries> loaded = loadJavaProperties(text, &tooMany, stop);
+        QList<int> lines;
+        const std::optional<PropertyEntries> loaded =
+            loadJavaProperties(text, &tooMany, stop, &lines);
         if (stopRequested(stop)) {
             *error = checkStopped();
             return std::nullopt;
@@ -223,8 +225,8 @@ std::optional<SettingEntries> entriesOf(const QString& text, ConfigFormat format
             return std::nullopt;
         }
         SettingEntries entries;
-        for (const auto& [key, value] : *loaded)
-            entries.append({key, value});
+        for (qsizetype i = 0; i < loaded->size(); ++i)
+            entries.append({(*loaded)[i].first, (*loaded)[i].second, true, lines.value(i)});
         return entries;
     }
     case ConfigFormat::Yaml:
@@ -261,6 +263,8 @@ std::optional<PoolSettings> readPoolSettings(const QString& text, ConfigFormat f
     ConnectionProperties connectionText;
     bool textGiven = false;
     std::optional<QString> unboundKey;
+    int unboundKeyLine = 0;
+    int connectionLine = 0;
     for (const SettingEntry& entry : *entries) {
         const std::optional<QString> string = afterPrefix(entry.key, name.connectionProperties);
         const std::optional<QString> properties = afterPrefix(entry.key, name.connectProperties);
@@ -274,13 +278,17 @@ std::optional<PoolSettings> readPoolSettings(const QString& text, ConfigFormat f
         } else if (properties && properties->isEmpty()) {
             withinBound = loadConnectProperties(entry, &connection, stop);
         } else if (string && starter) {
-            if (!unboundKey)
+            if (!unboundKey) {
                 unboundKey = entry.key;
+                unboundKeyLine = entry.line;
+            }
         } else if (string) {
             connection.append({mapKey(*string), entry, entry.value});
         } else if (properties) {
             connection.append({mapKey(*properties), entry, boundText(entry)});
         }
+        if (string || properties)
+            connectionLine = entry.line;
         if (stopRequested(stop)) {
             *error = checkStopped();
             return std::nullopt;
@@ -302,13 +310,26 @@ std::optional<PoolSettings> readPoolSettings(const QString& text, ConfigFormat f
     // The config filter takes the connection properties' password before the data source's.
     const ConnectionProperty* fromConnection = lastProperty(connection, QStringLiteral("password"));
     if (fromConnection && (!fromConnection->text.isEmpty() || !password))
-        settings.password = SettingEntry{fromConnection->written.key, fromConnection->text};
+        settings.password = SettingEntry{fromConnection->written.key, fromConnection->text, true,
+                                         fromConnection->written.line};
 
     const SettingEntry* filters = lastEntry(*entries, name.filters);
+    const SettingEntry* filterEnabled =
+        name.filterEnabled.isEmpty() ? nullptr : lastEntry(*entries, name.filterEnabled);
+    const SettingEntry* filterBean = lastExact(*entries, QString::fromLatin1(ConfigFilterBeanKey));
     settings.filterOn = (filters && listsConfigFilter(filters->value)) ||
-                        (!name.filterEnabled.isEmpty() &&
-                         enabledAsTheStarterReadsIt(lastEntry(*entries, name.filterEnabled))) ||
-                        lastExact(*entries, QString::fromLatin1(ConfigFilterBeanKey));
+                        enabledAsTheStarterReadsIt(filterEnabled) || filterBean;
+    // The setting that turns the filter on, else the one that leaves it off.
+    for (const SettingEntry* entry : {filterBean, filterEnabled, filters}) {
+        if (entry && !settings.filterLine)
+            settings.filterLine = entry->line;
+    }
+    if (filters && listsConfigFilter(filters->value))
+        settings.filterLine = filters->line;
+    settings.connectionLine = connectionLine;
+    settings.unboundConnectionKeyLine = unboundKeyLine;
+    settings.anyPoolSetting = password || filters || filterEnabled || filterBean ||
+                              connectionLine || !connection.isEmpty() || unboundKey;
 
     if (const ConnectionProperty* decrypt =
             lastProperty(connection, QStringLiteral("config.decrypt"))) {
@@ -318,16 +339,22 @@ std::optional<PoolSettings> readPoolSettings(const QString& text, ConfigFormat f
     }
     if (const ConnectionProperty* key =
             lastProperty(connection, QStringLiteral("config.decrypt.key")))
-        settings.key = SettingEntry{key->written.key, key->text};
+        settings.key = SettingEntry{key->written.key, key->text, true, key->written.line};
+    const auto namesKeyFile = [](const QString& key) {
+        return key.endsWith(QLatin1String("config.decrypt.keyFile"), Qt::CaseInsensitive) ||
+               key.endsWith(QLatin1String("config.decrypt.x509File"), Qt::CaseInsensitive);
+    };
     for (const SettingEntry& entry : *entries) {
-        settings.keyFileNamed |=
-            entry.key.endsWith(QLatin1String("config.decrypt.keyFile"), Qt::CaseInsensitive) ||
-            entry.key.endsWith(QLatin1String("config.decrypt.x509File"), Qt::CaseInsensitive);
+        if (namesKeyFile(entry.key) && !settings.keyFileNamed) {
+            settings.keyFileNamed = true;
+            settings.keyFileLine = entry.line;
+        }
     }
     for (const ConnectionProperty& property : connection) {
-        settings.keyFileNamed |=
-            property.key.endsWith(QLatin1String("config.decrypt.keyFile"), Qt::CaseInsensitive) ||
-            property.key.endsWith(QLatin1String("config.decrypt.x509File"), Qt::CaseInsensitive);
+        if (namesKeyFile(property.key) && !settings.keyFileNamed) {
+            settings.keyFileNamed = true;
+            settings.keyFileLine = property.written.line;
+        }
     }
     if (const ConnectionProperty* configFile =
             lastProperty(connection, QStringLiteral("config.file")))

@@ -33,6 +33,17 @@ struct PoolSettings
     // A setting under the starter's connection-properties, as in a map: Spring Boot binds that
     // name only as one text, so the pool never sees it (the first such key, in full).
     std::optional<QString> unboundConnectionKey;
+
+    // Where things are written, for findings that point at them (1-based; 0 when not given):
+    // the filters or filter switch setting in force, the last setting of connection properties,
+    // the first key file named, the unbound key.
+    int filterLine = 0;
+    int connectionLine = 0;
+    int keyFileLine = 0;
+    int unboundConnectionKeyLine = 0;
+    // Something the pool's config filter reads is set: a password, filters or the starter's
+    // filter switch, connection properties.
+    bool anyPoolSetting = false;
 };
 
 // The settings in a configuration text of the given format. The starter's keys are bound

@@ -17,12 +17,19 @@ bool isBean(QStringView name)
     return name == u"bean" || name.endsWith(u":bean");
 }
 
+// Where the element just read is written: the line its start tag ends on.
+int lineOf(const QXmlStreamReader& xml)
+{
+    return int(xml.lineNumber());
+}
+
 // One <property>: its value attribute, its <value> text, or its <props> entries.
 void readProperty(QXmlStreamReader& xml, SettingEntries* entries, const CheckStop* stop)
 {
     const QString name = xml.attributes().value(QLatin1String("name")).toString();
     if (xml.attributes().hasAttribute(QLatin1String("value")))
-        entries->append({name, xml.attributes().value(QLatin1String("value")).toString()});
+        entries->append(
+            {name, xml.attributes().value(QLatin1String("value")).toString(), true, lineOf(xml)});
     int depth = 1;
     while (depth > 0 && !xml.atEnd() && !stopRequested(stop)) {
         xml.readNext();
@@ -30,14 +37,17 @@ void readProperty(QXmlStreamReader& xml, SettingEntries* entries, const CheckSto
             --depth;
         } else if (xml.isStartElement()) {
             if (xml.name() == QLatin1String("value")) {
-                entries->append({name, xml.readElementText()});
+                const int line = lineOf(xml);
+                entries->append({name, xml.readElementText(), true, line});
             } else if (xml.name() == QLatin1String("prop")) {
                 const QString key = xml.attributes().value(QLatin1String("key")).toString();
-                entries->append({name + QLatin1Char('.') + key, xml.readElementText()});
+                const int line = lineOf(xml);
+                entries->append({name + QLatin1Char('.') + key, xml.readElementText(), true, line});
             } else if (isBean(xml.qualifiedName()) &&
                        xml.attributes().value(QLatin1String("class")) ==
                            QLatin1String("com.alibaba.druid.filter.config.ConfigFilter")) {
-                entries->append({QString::fromLatin1(ConfigFilterBeanKey), QStringLiteral("true")});
+                entries->append({QString::fromLatin1(ConfigFilterBeanKey), QStringLiteral("true"),
+                                 true, lineOf(xml)});
                 ++depth;
             } else {
                 ++depth;
@@ -52,7 +62,8 @@ void readBean(QXmlStreamReader& xml, SettingEntries* entries, const CheckStop* s
     for (const QXmlStreamAttribute& attribute : xml.attributes()) {
         const QStringView name = attribute.qualifiedName();
         if (name.startsWith(u"p:") && !name.endsWith(u"-ref"))
-            entries->append({name.mid(2).toString(), attribute.value().toString()});
+            entries->append(
+                {name.mid(2).toString(), attribute.value().toString(), true, lineOf(xml)});
     }
     int depth = 1;
     while (depth > 0 && !xml.atEnd() && !stopRequested(stop)) {
@@ -107,14 +118,14 @@ std::optional<SettingEntries> xmlDataSourceEntries(const QString& text, ConfigFo
             xml.name() == QLatin1String("Resource") &&
             attributes.value(QLatin1String("factory")).contains(u"DruidDataSourceFactory")) {
             for (const QXmlStreamAttribute& attribute : attributes)
-                entries.append(
-                    {attribute.qualifiedName().toString(), attribute.value().toString()});
+                entries.append({attribute.qualifiedName().toString(), attribute.value().toString(),
+                                true, lineOf(xml)});
             found = true;
         } else if (format == ConfigFormat::SpringXml && isBean(xml.qualifiedName())) {
             const QStringView beanClass = attributes.value(QLatin1String("class"));
             if (beanClass == QLatin1String("com.alibaba.druid.filter.config.ConfigFilter"))
-                filterBeans.append(
-                    {QString::fromLatin1(ConfigFilterBeanKey), QStringLiteral("true")});
+                filterBeans.append({QString::fromLatin1(ConfigFilterBeanKey),
+                                    QStringLiteral("true"), true, lineOf(xml)});
             else if (!found && isPoolBeanClass(beanClass)) {
                 readBean(xml, &entries, stop);
                 found = true;

@@ -74,7 +74,8 @@ private:
     bool mapEntries(Frame* frame);
     std::optional<QString> keyName(int key);
     bool javaText(int node, QString* text);
-    bool addSetting(const QString& value, bool isText);
+    // The line is the value's, 1-based.
+    bool addSetting(const QString& value, bool isText, int line);
     bool empty(int node, bool map, bool keptWhole);
     bool tooLarge();
     bool refuse(int line, const QString& problem);
@@ -107,7 +108,7 @@ bool Flattener::tooLarge()
     return false;
 }
 
-bool Flattener::addSetting(const QString& value, bool isText)
+bool Flattener::addSetting(const QString& value, bool isText, int line)
 {
     if (++m_emitted + m_entries->size() > SettingCountLimit) {
         *m_error = m_document.hasAliases ? yamlTooManyAliasSettings() : tooManySettings();
@@ -121,10 +122,11 @@ bool Flattener::addSetting(const QString& value, bool isText)
         m_differences.remove(*known);
         m_settings[*known].value = value;
         m_settings[*known].isText = isText;
+        m_settings[*known].line = line;
         return true;
     }
     m_index.insert(m_path, m_settings.size());
-    m_settings.append({m_path, value, isText});
+    m_settings.append({m_path, value, isText, line});
     return true;
 }
 
@@ -134,16 +136,17 @@ bool Flattener::addSetting(const QString& value, bool isText)
 // the same name.
 bool Flattener::empty(int node, bool map, bool keptWhole)
 {
+    const int line = m_document.node(node).line + 1;
     if (!keptWhole)
-        return map || addSetting(QString(), true);
+        return map || addSetting(QString(), true, line);
     const bool nothing = map || node == *m_document.root;
     std::optional<SettingEntry> boot3;
     if (!nothing)
-        boot3 = SettingEntry{m_path, QString(), true};
+        boot3 = SettingEntry{m_path, QString(), true, line};
     else if (const auto known = m_index.constFind(m_path); known != m_index.cend())
         boot3 = m_differences.contains(*known) ? m_differences.value(*known).boot3
                                                : std::optional(m_settings[*known]);
-    if (!addSetting(QString(), false))
+    if (!addSetting(QString(), false, line))
         return false;
     const qsizetype at = m_index.value(m_path);
     m_differences.insert(at,
@@ -163,9 +166,10 @@ bool Flattener::visit(int node, bool hasText, bool asMap, bool keptWhole)
     switch (m_objects.shape(node)) {
     case Shape::Scalar: {
         const YamlScalarType type = m_objects.type(node);
+        const int line = m_document.node(node).line + 1;
         if (type == YamlScalarType::Null)
-            return addSetting(QString(), false);
-        return addSetting(m_document.scalar(node), type == YamlScalarType::Str);
+            return addSetting(QString(), false, line);
+        return addSetting(m_document.scalar(node), type == YamlScalarType::Str, line);
     }
     case Shape::Map:
         if (m_objects.entries(node).empty())
@@ -399,7 +403,8 @@ bool Flattener::next()
     if (m_path.size() > FlattenedSizeLimit)
         return tooLarge();
     if (shape == Shape::Pairs)
-        return addSetting(QString(), false); // an Object[], which is text to nobody
+        return addSetting(QString(), false,
+                          m_document.node(value).line + 1); // an Object[], which is text to nobody
     return visit(value, childHasText, frame.asMap && shape == Shape::Map, keptWhole);
 }
 

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+// Why a configuration text could not be read, for tools: a stable code and the line it names.
+struct ReadProblem
+{
+    // "duplicate-key", "too-deep", "alias-bomb", "too-large", "spring-refuses", "stopped" or
+    // "unreadable" (not well formed, or any other reason).
+    QString code;
+    int line = 0; // 1-based; 0 when the line says none
+};
+
+// The problem a reader's line for the user tells of. The readers word each bound and refusal
+// in one place (ReadLimits.h, YamlReadWork.h and the readers), and tst_checkreport pins every
+// kind to a text that gives it.
+ReadProblem readProblemOf(const QString& error);
