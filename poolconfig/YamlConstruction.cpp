@@ -8,53 +8,12 @@ namespace {
 
 using Kind = YamlDocument::Kind;
 
-QString tagName(const YamlDocument& document, int node)
-{
-    switch (document.node(node).tag) {
-    case YamlTag::Implicit:
-        return QString();
-    case YamlTag::NonSpecific:
-        return QStringLiteral("!");
-    case YamlTag::Str:
-        return QStringLiteral("!!str");
-    case YamlTag::Int:
-        return QStringLiteral("!!int");
-    case YamlTag::Float:
-        return QStringLiteral("!!float");
-    case YamlTag::Bool:
-        return QStringLiteral("!!bool");
-    case YamlTag::Null:
-        return QStringLiteral("!!null");
-    case YamlTag::Binary:
-        return QStringLiteral("!!binary");
-    case YamlTag::Timestamp:
-        return QStringLiteral("!!timestamp");
-    case YamlTag::Merge:
-        return QStringLiteral("!!merge");
-    case YamlTag::Map:
-        return QStringLiteral("!!map");
-    case YamlTag::Seq:
-        return QStringLiteral("!!seq");
-    case YamlTag::Set:
-        return QStringLiteral("!!set");
-    case YamlTag::Omap:
-        return QStringLiteral("!!omap");
-    case YamlTag::Pairs:
-        return QStringLiteral("!!pairs");
-    case YamlTag::Unknown:
-        break;
-    }
-    return QString::fromUtf8(document.unknownTags.value(node));
-}
-
 QString shortened(QString text)
 {
     if (text.size() > 40)
         text = text.left(40) + QStringLiteral("…");
     return text;
 }
-
-constexpr qint64 ExtentCap = qint64(1) << 50;
 
 } // namespace
 
@@ -138,15 +97,14 @@ bool YamlObjects::scalar(int node)
         switch (written.tag) {
         case YamlTag::Unknown:
             return refuse(written.line,
-                          QStringLiteral("标签 %1 SnakeYAML 不认识").arg(tagName(document, node)));
+                          QStringLiteral("标签 %1 SnakeYAML 不认识").arg(document.tagName(node)));
         case YamlTag::Map:
         case YamlTag::Seq:
         case YamlTag::Set:
         case YamlTag::Omap:
         case YamlTag::Pairs:
-            return refuse(
-                written.line,
-                QStringLiteral("标签 %1 不能用在单个的值上").arg(tagName(document, node)));
+            return refuse(written.line,
+                          QStringLiteral("标签 %1 不能用在单个的值上").arg(document.tagName(node)));
         case YamlTag::Binary:
             if (isBinaryForSnakeYaml2(value))
                 return refuse(written.line,
@@ -156,7 +114,7 @@ bool YamlObjects::scalar(int node)
             [[fallthrough]];
         default:
             return refuse(written.line, QStringLiteral("“%1”不是标签 %2 能读的值")
-                                            .arg(shortened(value), tagName(document, node)));
+                                            .arg(shortened(value), document.tagName(node)));
         }
     }
     if (*type == YamlScalarType::Merge)
@@ -165,171 +123,6 @@ bool YamlObjects::scalar(int node)
     m_type[std::size_t(node)] = *type;
     m_built[std::size_t(node)] = true;
     return true;
-}
-
-// SnakeYAML's constructObject(keyNode): a scalar key at once, a map or list key on the work
-// list.
-YamlObjects::Ready YamlObjects::key(int node)
-{
-    const Kind kind = m_document->node(node).kind;
-    if (kind == Kind::Scalar)
-        return scalar(node) ? Ready::Yes : Ready::Refused;
-    if (kind == Kind::Mapping)
-        markKeysPlain(node);
-    if (m_built[std::size_t(node)])
-        return keyCost(node) ? Ready::Yes : Ready::Refused;
-    m_stack.push_back({node});
-    return Ready::Pushed;
-}
-
-// A map or list as a key is hashed, and so visited whole, each time a map takes it.
-bool YamlObjects::keyCost(int node)
-{
-    if (m_document->node(node).kind == Kind::Scalar) {
-        ++m_work->expansion;
-        return true;
-    }
-    const Extent measure = extent(node);
-    if (measure.depth > ExpandedNestingLimit) {
-        *m_error = yamlTooDeep();
-        return false;
-    }
-    m_work->expansion += measure.nodes;
-    if (m_work->expansion > AliasExpansionLimit) {
-        *m_error = yamlAliasBomb();
-        return false;
-    }
-    return true;
-}
-
-// Equal for two keys exactly when their Java objects are equal.
-qint64 YamlObjects::keyId(const YamlTuple& tuple)
-{
-    const int id = identity(tuple.key);
-    const bool wrapped = !tuple.plainKey && shape(tuple.key) == Shape::Scalar &&
-                         type(tuple.key) != YamlScalarType::Null;
-    return (qint64(id) << 1) | (wrapped ? 1 : 0);
-}
-
-int YamlObjects::identity(int node)
-{
-    if (m_identity[std::size_t(node)] >= 0)
-        return m_identity[std::size_t(node)];
-    std::vector<std::pair<int, bool>> pending{{node, false}};
-    while (!pending.empty()) {
-        const auto [at, childrenDone] = pending.back();
-        if (m_identity[std::size_t(at)] >= 0) {
-            pending.pop_back();
-            continue;
-        }
-        const Shape kind = shape(at);
-        if (!childrenDone) {
-            pending.back().second = true;
-            if (kind == Shape::Map || kind == Shape::Set) {
-                for (const YamlTuple& entry : entries(at)) {
-                    pending.push_back({entry.key, false});
-                    if (kind == Shape::Map)
-                        pending.push_back({entry.value, false});
-                }
-            } else if (kind == Shape::List) {
-                for (int item = m_document->node(at).first; item >= 0;
-                     item = m_document->item(item).next)
-                    pending.push_back({m_document->item(item).node, false});
-            }
-            continue;
-        }
-        pending.pop_back();
-        QString form;
-        switch (kind) {
-        case Shape::Scalar:
-            // A byte array equals only itself.
-            form = type(at) == YamlScalarType::Binary
-                       ? QStringLiteral("B#%1").arg(at)
-                       : yamlScalarIdentity(type(at), m_document->scalar(at));
-            break;
-        case Shape::Map:
-        case Shape::Set: {
-            // Java's maps and sets are equal whatever their order.
-            QStringList parts;
-            for (const YamlTuple& entry : entries(at))
-                parts << QString::number(keyId(entry)) +
-                             (kind == Shape::Map
-                                  ? u'=' + QString::number(m_identity[std::size_t(entry.value)])
-                                  : QString());
-            parts.sort();
-            form =
-                (kind == Shape::Map ? QStringLiteral("M") : QStringLiteral("S")) + parts.join(u',');
-            break;
-        }
-        case Shape::List: {
-            form = QStringLiteral("L");
-            for (int item = m_document->node(at).first; item >= 0;
-                 item = m_document->item(item).next)
-                form +=
-                    QString::number(m_identity[std::size_t(m_document->item(item).node)]) + u',';
-            break;
-        }
-        case Shape::Pairs:
-        case Shape::None:
-            form = QStringLiteral("P#%1").arg(at);
-            break;
-        }
-        const auto found = m_identities.constFind(form);
-        const int id = found != m_identities.cend() ? *found : int(m_identities.size());
-        if (found == m_identities.cend())
-            m_identities.insert(form, id);
-        m_identity[std::size_t(at)] = id;
-    }
-    return m_identity[std::size_t(node)];
-}
-
-YamlObjects::Extent YamlObjects::extent(int node)
-{
-    if (m_extentKnown[std::size_t(node)])
-        return m_extent[std::size_t(node)];
-    std::vector<std::pair<int, bool>> pending{{node, false}};
-    while (!pending.empty()) {
-        const auto [at, childrenDone] = pending.back();
-        if (m_extentKnown[std::size_t(at)]) {
-            pending.pop_back();
-            continue;
-        }
-        const Shape kind = shape(at);
-        std::vector<int> children;
-        if (kind == Shape::Map || kind == Shape::Set) {
-            for (const YamlTuple& entry : entries(at)) {
-                children.push_back(entry.key);
-                if (kind == Shape::Map)
-                    children.push_back(entry.value);
-            }
-        } else if (kind == Shape::List) {
-            for (int item = m_document->node(at).first; item >= 0;
-                 item = m_document->item(item).next)
-                children.push_back(m_document->item(item).node);
-        }
-        if (!childrenDone) {
-            pending.back().second = true;
-            for (const int child : children)
-                pending.push_back({child, false});
-            continue;
-        }
-        pending.pop_back();
-        Extent measure;
-        if (kind == Shape::Pairs) {
-            measure.nodes = 1 + qint64(entries(at).size());
-            measure.depth = 1;
-        } else if (kind != Shape::Scalar) {
-            for (const int child : children) {
-                const Extent& inner = m_extent[std::size_t(child)];
-                measure.nodes = std::min(ExtentCap, measure.nodes + inner.nodes);
-                measure.depth = std::max(measure.depth, inner.depth);
-            }
-            ++measure.depth;
-        }
-        m_extent[std::size_t(at)] = measure;
-        m_extentKnown[std::size_t(at)] = true;
-    }
-    return m_extent[std::size_t(node)];
 }
 
 // SnakeYAML's constructObject on a node: built once, and a map's keys made bare each time.
@@ -357,8 +150,8 @@ bool YamlObjects::enter(int node)
         default:
             return refuse(
                 written.line,
-                unknown ? QStringLiteral("标签 %1 SnakeYAML 不认识").arg(tagName(*m_document, node))
-                        : QStringLiteral("标签 %1 不能用在映射上").arg(tagName(*m_document, node)));
+                unknown ? QStringLiteral("标签 %1 SnakeYAML 不认识").arg(m_document->tagName(node))
+                        : QStringLiteral("标签 %1 不能用在映射上").arg(m_document->tagName(node)));
         }
         frame.step = Step::OwnKeys;
         frame.at = 0;
@@ -384,227 +177,264 @@ bool YamlObjects::enter(int node)
     default:
         return refuse(
             written.line,
-            unknown ? QStringLiteral("标签 %1 SnakeYAML 不认识").arg(tagName(*m_document, node))
-                    : QStringLiteral("标签 %1 不能用在列表上").arg(tagName(*m_document, node)));
+            unknown ? QStringLiteral("标签 %1 SnakeYAML 不认识").arg(m_document->tagName(node))
+                    : QStringLiteral("标签 %1 不能用在列表上").arg(m_document->tagName(node)));
     }
 }
 
 // One step of the work list; false when the document is refused.
 bool YamlObjects::step()
 {
-    const YamlDocument& document = *m_document;
     Frame& frame = m_stack.back();
-    const int node = frame.node;
     switch (frame.step) {
     case Step::Enter:
-        return enter(node);
-
-    case Step::OwnKeys: {
-        // SafeConstructor.processDuplicateKeys: every key but "<<" built and compared.
-        // The list is looked up again each time: building a key may add lists.
-        while (frame.at < int(tuples(node).size())) {
-            const YamlTuple tuple = tuples(node)[std::size_t(frame.at)];
-            if (tuple.key < 0 || document.isMergeKey(tuple.key)) {
-                ++frame.at;
-                continue;
-            }
-            const Ready ready = key(tuple.key);
-            if (ready != Ready::Yes)
-                return ready == Ready::Pushed;
-            if (document.node(tuple.key).kind == Kind::Scalar && !keyCost(tuple.key))
-                return false;
-            const qint64 id = keyId(tuple);
-            QHash<qint64, int>& seen = m_seen.back();
-            if (const auto earlier = seen.constFind(id); earlier != seen.cend()) {
-                const YamlDocument::Node& written = document.node(tuple.key);
-                *m_error = QStringLiteral("YAML 中的键 %1 重复（第 %2 行和第 %3 行）：Spring Boot "
-                                          "不接受重复的键，应用启动时就会报错。请只留一个。")
-                               .arg(document.pathTo(tuple.key))
-                               .arg(document.node(*earlier).line + 1)
-                               .arg(written.line + 1);
-                return false;
-            }
-            seen.insert(id, tuple.key);
-            ++frame.at;
-        }
-        m_seen.pop_back();
-        if (document.node(node).merges) {
-            frame.step = Step::Merged;
-            m_merges.emplace_back();
-            m_stack.push_back({node, Step::Merge, 0, true});
-        } else {
-            frame.step = Step::Entries;
-            frame.at = 0;
-        }
-        return true;
+        return enter(frame.node);
+    case Step::OwnKeys:
+        return ownKeys(frame);
+    case Step::Merge:
+        return merge(frame);
+    case Step::MergeList:
+        return mergeList(frame);
+    case Step::Merged:
+        return finishMerge(frame);
+    case Step::Entries:
+        return buildEntries(frame);
+    case Step::Items:
+        return buildItems(frame);
+    case Step::Pairs:
+        return buildPairs(frame);
     }
+    return false;
+}
 
-    case Step::Merge: {
-        // SafeConstructor.mergeNode: "<<" entries taken out of the node as they are met, the
-        // maps they name merged in turn, the first of a key kept, unless the map's own.
-        // A taken-out entry is left as a gap (no key), which everything passes over: taking
-        // it out of the list would cost as much as the list for each.
-        while (frame.at < int(tuples(node).size())) {
-            const YamlTuple tuple = tuples(node)[std::size_t(frame.at)];
-            if (tuple.key < 0) {
-                ++frame.at;
-                continue;
-            }
-            if (document.isMergeKey(tuple.key)) {
-                tuples(node)[std::size_t(frame.at++)].key = -1;
-                --m_live[std::size_t(m_slot[std::size_t(node)])];
-                const YamlDocument::Node& merged = document.node(tuple.value);
-                if (merged.kind == Kind::Mapping) {
-                    m_stack.push_back({tuple.value, Step::Merge});
-                    return true;
-                }
-                if (merged.kind == Kind::Sequence) {
-                    m_stack.push_back({tuple.value, Step::MergeList, merged.first});
-                    return true;
-                }
-                return refuse(merged.line, QStringLiteral("<< 合并的只能是映射或映射的列表"));
-            }
-            const Ready ready = key(tuple.key);
-            if (ready != Ready::Yes)
-                return ready == Ready::Pushed;
-            if (document.node(tuple.key).kind == Kind::Scalar && !keyCost(tuple.key))
-                return false;
-            const qint64 id = keyId(tuple);
-            MergeInto& into = m_merges.back();
-            if (const auto known = into.index.constFind(id); known == into.index.cend()) {
-                into.values.push_back(tuple);
-                into.index.insert(id, int(into.values.size()) - 1);
-            } else if (frame.preferred) {
-                into.values[std::size_t(*known)] = tuple;
-            }
+// A key of the map being built: built, its cost charged, and its identity in *id. Pushed when
+// it must be built first; Refused past a bound or where SnakeYAML refuses it.
+YamlObjects::Ready YamlObjects::builtKey(const YamlTuple& tuple, qint64* id)
+{
+    const Ready ready = key(tuple.key);
+    if (ready != Ready::Yes)
+        return ready;
+    if (m_document->node(tuple.key).kind == Kind::Scalar && !keyCost(tuple.key))
+        return Ready::Refused;
+    *id = keyId(tuple);
+    return Ready::Yes;
+}
+
+bool YamlObjects::ownKeys(Frame& frame)
+{
+    const YamlDocument& document = *m_document;
+    const int node = frame.node;
+    // SafeConstructor.processDuplicateKeys: every key but "<<" built and compared.
+    // The list is looked up again each time: building a key may add lists.
+    while (frame.at < int(tuples(node).size())) {
+        const YamlTuple tuple = tuples(node)[std::size_t(frame.at)];
+        if (tuple.key < 0 || document.isMergeKey(tuple.key)) {
             ++frame.at;
+            continue;
         }
+        qint64 id = 0;
+        if (const Ready ready = builtKey(tuple, &id); ready != Ready::Yes)
+            return ready == Ready::Pushed;
+        QHash<qint64, int>& seen = m_seen.back();
+        if (const auto earlier = seen.constFind(id); earlier != seen.cend()) {
+            const YamlDocument::Node& written = document.node(tuple.key);
+            *m_error = QStringLiteral("YAML 中的键 %1 重复（第 %2 行和第 %3 行）：Spring Boot "
+                                      "不接受重复的键，应用启动时就会报错。请只留一个。")
+                           .arg(document.pathTo(tuple.key))
+                           .arg(document.node(*earlier).line + 1)
+                           .arg(written.line + 1);
+            return false;
+        }
+        seen.insert(id, tuple.key);
+        ++frame.at;
+    }
+    m_seen.pop_back();
+    if (document.node(node).merges) {
+        frame.step = Step::Merged;
+        m_merges.emplace_back();
+        m_stack.push_back({node, Step::Merge, 0, true});
+    } else {
+        frame.step = Step::Entries;
+        frame.at = 0;
+    }
+    return true;
+}
+
+bool YamlObjects::merge(Frame& frame)
+{
+    const YamlDocument& document = *m_document;
+    const int node = frame.node;
+    // SafeConstructor.mergeNode: "<<" entries taken out of the node as they are met, the
+    // maps they name merged in turn, the first of a key kept, unless the map's own.
+    // A taken-out entry is left as a gap (no key), which everything passes over: taking
+    // it out of the list would cost as much as the list for each.
+    while (frame.at < int(tuples(node).size())) {
+        const YamlTuple tuple = tuples(node)[std::size_t(frame.at)];
+        if (tuple.key < 0) {
+            ++frame.at;
+            continue;
+        }
+        if (document.isMergeKey(tuple.key)) {
+            tuples(node)[std::size_t(frame.at++)].key = -1;
+            --m_live[std::size_t(m_slot[std::size_t(node)])];
+            const YamlDocument::Node& merged = document.node(tuple.value);
+            if (merged.kind == Kind::Mapping) {
+                m_stack.push_back({tuple.value, Step::Merge});
+                return true;
+            }
+            if (merged.kind == Kind::Sequence) {
+                m_stack.push_back({tuple.value, Step::MergeList, merged.first});
+                return true;
+            }
+            return refuse(merged.line, QStringLiteral("<< 合并的只能是映射或映射的列表"));
+        }
+        qint64 id = 0;
+        if (const Ready ready = builtKey(tuple, &id); ready != Ready::Yes)
+            return ready == Ready::Pushed;
+        MergeInto& into = m_merges.back();
+        if (const auto known = into.index.constFind(id); known == into.index.cend()) {
+            into.values.push_back(tuple);
+            into.index.insert(id, int(into.values.size()) - 1);
+        } else if (frame.preferred) {
+            into.values[std::size_t(*known)] = tuple;
+        }
+        ++frame.at;
+    }
+    m_stack.pop_back();
+    return true;
+}
+
+bool YamlObjects::mergeList(Frame& frame)
+{
+    const YamlDocument& document = *m_document;
+    if (frame.at < 0) {
         m_stack.pop_back();
         return true;
     }
+    const int merged = document.item(frame.at).node;
+    frame.at = document.item(frame.at).next;
+    if (document.node(merged).kind != Kind::Mapping)
+        return refuse(document.node(merged).line, QStringLiteral("<< 合并的列表里只能是映射"));
+    m_stack.push_back({merged, Step::Merge});
+    return true;
+}
 
-    case Step::MergeList: {
-        if (frame.at < 0) {
-            m_stack.pop_back();
-            return true;
+bool YamlObjects::finishMerge(Frame& frame)
+{
+    const int node = frame.node;
+    const int slot = m_slot[std::size_t(node)];
+    m_lists[std::size_t(slot)] = std::move(m_merges.back().values);
+    m_live[std::size_t(slot)] = qsizetype(m_lists[std::size_t(slot)].size());
+    m_merges.pop_back();
+    m_allPlain[std::size_t(slot)] = false;
+    frame.step = Step::Entries;
+    frame.at = 0;
+    return true;
+}
+
+bool YamlObjects::buildEntries(Frame& frame)
+{
+    const int node = frame.node;
+    // The map filled in its final order: each key, then each value built (a set has none).
+    int& slot = m_entrySlot[std::size_t(node)];
+    if (slot < 0) {
+        slot = int(m_entries.size());
+        std::vector<YamlTuple> live;
+        for (const YamlTuple& tuple : tuples(node))
+            if (tuple.key >= 0)
+                live.push_back(tuple);
+        m_entries.push_back(std::move(live));
+    }
+    const bool set = shape(node) == Shape::Set;
+    while (frame.at < int(m_entries[std::size_t(slot)].size())) {
+        const YamlTuple tuple = m_entries[std::size_t(slot)][std::size_t(frame.at)];
+        if (!frame.second) {
+            const Ready ready = key(tuple.key);
+            if (ready != Ready::Yes)
+                return ready == Ready::Pushed;
+            frame.second = !set;
+            frame.at += set ? 1 : 0;
+            continue;
         }
-        const int merged = document.item(frame.at).node;
-        frame.at = document.item(frame.at).next;
-        if (document.node(merged).kind != Kind::Mapping)
-            return refuse(document.node(merged).line, QStringLiteral("<< 合并的列表里只能是映射"));
-        m_stack.push_back({merged, Step::Merge});
+        m_entries[std::size_t(slot)][std::size_t(frame.at)].emptyValue = emptyNow(tuple.value);
+        frame.second = false;
+        ++frame.at;
+        m_stack.push_back({tuple.value});
         return true;
     }
+    m_built[std::size_t(node)] = true;
+    m_stack.pop_back();
+    return true;
+}
 
-    case Step::Merged: {
-        const int slot = m_slot[std::size_t(node)];
-        m_lists[std::size_t(slot)] = std::move(m_merges.back().values);
-        m_live[std::size_t(slot)] = qsizetype(m_lists[std::size_t(slot)].size());
-        m_merges.pop_back();
-        m_allPlain[std::size_t(slot)] = false;
-        frame.step = Step::Entries;
-        frame.at = 0;
+bool YamlObjects::buildItems(Frame& frame)
+{
+    const YamlDocument& document = *m_document;
+    const int node = frame.node;
+    if (frame.at < 0) {
+        m_built[std::size_t(node)] = true;
+        m_stack.pop_back();
         return true;
     }
+    const int item = document.item(frame.at).node;
+    m_emptyItem[std::size_t(frame.at)] = emptyNow(item);
+    frame.at = document.item(frame.at).next;
+    m_stack.push_back({item});
+    return true;
+}
 
-    case Step::Entries: {
-        // The map filled in its final order: each key, then each value built (a set has none).
-        int& slot = m_entrySlot[std::size_t(node)];
-        if (slot < 0) {
-            slot = int(m_entries.size());
-            std::vector<YamlTuple> live;
-            for (const YamlTuple& tuple : tuples(node))
-                if (tuple.key >= 0)
-                    live.push_back(tuple);
-            m_entries.push_back(std::move(live));
-        }
-        const bool set = shape(node) == Shape::Set;
-        while (frame.at < int(m_entries[std::size_t(slot)].size())) {
-            const YamlTuple tuple = m_entries[std::size_t(slot)][std::size_t(frame.at)];
-            if (!frame.second) {
-                const Ready ready = key(tuple.key);
-                if (ready != Ready::Yes)
-                    return ready == Ready::Pushed;
-                frame.second = !set;
-                frame.at += set ? 1 : 0;
-                continue;
+bool YamlObjects::buildPairs(Frame& frame)
+{
+    const YamlDocument& document = *m_document;
+    const int node = frame.node;
+    // !!omap and !!pairs: a list of maps of one entry each, their keys built as values are.
+    int& slot = m_entrySlot[std::size_t(node)];
+    if (slot < 0) {
+        slot = int(m_entries.size());
+        m_entries.emplace_back();
+    }
+    if (frame.at < 0) {
+        if (shape(node) == Shape::Map) {
+            // A LinkedHashMap: a key again takes the later value, in the first place.
+            std::vector<YamlTuple>& pairs = m_entries[std::size_t(slot)];
+            std::vector<YamlTuple> map;
+            QHash<qint64, int> index;
+            for (const YamlTuple& pair : pairs) {
+                const qint64 id = keyId(pair);
+                if (const auto known = index.constFind(id); known != index.cend()) {
+                    map[std::size_t(*known)].value = pair.value;
+                    map[std::size_t(*known)].emptyValue = pair.emptyValue;
+                } else {
+                    index.insert(id, int(map.size()));
+                    map.push_back(pair);
+                }
             }
-            m_entries[std::size_t(slot)][std::size_t(frame.at)].emptyValue = emptyNow(tuple.value);
-            frame.second = false;
-            ++frame.at;
-            m_stack.push_back({tuple.value});
-            return true;
+            pairs = std::move(map);
         }
         m_built[std::size_t(node)] = true;
         m_stack.pop_back();
         return true;
     }
-
-    case Step::Items: {
-        if (frame.at < 0) {
-            m_built[std::size_t(node)] = true;
-            m_stack.pop_back();
-            return true;
-        }
-        const int item = document.item(frame.at).node;
-        m_emptyItem[std::size_t(frame.at)] = emptyNow(item);
-        frame.at = document.item(frame.at).next;
-        m_stack.push_back({item});
+    const int item = document.item(frame.at).node;
+    if (document.node(item).kind != Kind::Mapping || liveTuples(item) != 1)
+        return refuse(
+            document.node(item).line,
+            QStringLiteral("%1 的每一项都得是只有一个键的映射").arg(document.tagName(node)));
+    YamlTuple pair = *std::find_if(tuples(item).cbegin(), tuples(item).cend(),
+                                   [](const YamlTuple& tuple) { return tuple.key >= 0; });
+    if (!frame.second) {
+        const Ready ready = key(pair.key);
+        if (ready != Ready::Yes)
+            return ready == Ready::Pushed;
+        frame.second = true;
         return true;
     }
-
-    case Step::Pairs: {
-        // !!omap and !!pairs: a list of maps of one entry each, their keys built as values are.
-        int& slot = m_entrySlot[std::size_t(node)];
-        if (slot < 0) {
-            slot = int(m_entries.size());
-            m_entries.emplace_back();
-        }
-        if (frame.at < 0) {
-            if (shape(node) == Shape::Map) {
-                // A LinkedHashMap: a key again takes the later value, in the first place.
-                std::vector<YamlTuple>& pairs = m_entries[std::size_t(slot)];
-                std::vector<YamlTuple> map;
-                QHash<qint64, int> index;
-                for (const YamlTuple& pair : pairs) {
-                    const qint64 id = keyId(pair);
-                    if (const auto known = index.constFind(id); known != index.cend()) {
-                        map[std::size_t(*known)].value = pair.value;
-                        map[std::size_t(*known)].emptyValue = pair.emptyValue;
-                    } else {
-                        index.insert(id, int(map.size()));
-                        map.push_back(pair);
-                    }
-                }
-                pairs = std::move(map);
-            }
-            m_built[std::size_t(node)] = true;
-            m_stack.pop_back();
-            return true;
-        }
-        const int item = document.item(frame.at).node;
-        if (document.node(item).kind != Kind::Mapping || liveTuples(item) != 1)
-            return refuse(
-                document.node(item).line,
-                QStringLiteral("%1 的每一项都得是只有一个键的映射").arg(tagName(document, node)));
-        YamlTuple pair = *std::find_if(tuples(item).cbegin(), tuples(item).cend(),
-                                       [](const YamlTuple& tuple) { return tuple.key >= 0; });
-        if (!frame.second) {
-            const Ready ready = key(pair.key);
-            if (ready != Ready::Yes)
-                return ready == Ready::Pushed;
-            frame.second = true;
-            return true;
-        }
-        frame.second = false;
-        frame.at = document.item(frame.at).next;
-        pair.emptyValue = emptyNow(pair.value);
-        m_entries[std::size_t(slot)].push_back(pair);
-        m_stack.push_back({pair.value});
-        return true;
-    }
-    }
-    return false;
+    frame.second = false;
+    frame.at = document.item(frame.at).next;
+    pair.emptyValue = emptyNow(pair.value);
+    m_entries[std::size_t(slot)].push_back(pair);
+    m_stack.push_back({pair.value});
+    return true;
 }
 
 bool YamlObjects::build(const YamlDocument& document, YamlReadWork* work, QString* error)

@@ -100,6 +100,15 @@ private:
     bool refuse(int line, const QString& problem);
     bool emptyNow(int node);
     bool step();
+    // One step of each kind: false where the document is refused.
+    bool ownKeys(Frame& frame);
+    bool merge(Frame& frame);
+    bool mergeList(Frame& frame);
+    bool finishMerge(Frame& frame);
+    bool buildEntries(Frame& frame);
+    bool buildItems(Frame& frame);
+    bool buildPairs(Frame& frame);
+    Ready builtKey(const YamlTuple& tuple, qint64* id);
 
     const YamlDocument* m_document = nullptr;
     YamlReadWork* m_work = nullptr;

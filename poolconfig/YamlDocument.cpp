@@ -22,6 +22,45 @@ bool YamlDocument::isMergeKey(int index) const
     return resolved && resolvePlainScalar(scalar(index)) == YamlScalarType::Merge;
 }
 
+QString YamlDocument::tagName(int index) const
+{
+    switch (node(index).tag) {
+    case YamlTag::Implicit:
+        return QString();
+    case YamlTag::NonSpecific:
+        return QStringLiteral("!");
+    case YamlTag::Str:
+        return QStringLiteral("!!str");
+    case YamlTag::Int:
+        return QStringLiteral("!!int");
+    case YamlTag::Float:
+        return QStringLiteral("!!float");
+    case YamlTag::Bool:
+        return QStringLiteral("!!bool");
+    case YamlTag::Null:
+        return QStringLiteral("!!null");
+    case YamlTag::Binary:
+        return QStringLiteral("!!binary");
+    case YamlTag::Timestamp:
+        return QStringLiteral("!!timestamp");
+    case YamlTag::Merge:
+        return QStringLiteral("!!merge");
+    case YamlTag::Map:
+        return QStringLiteral("!!map");
+    case YamlTag::Seq:
+        return QStringLiteral("!!seq");
+    case YamlTag::Set:
+        return QStringLiteral("!!set");
+    case YamlTag::Omap:
+        return QStringLiteral("!!omap");
+    case YamlTag::Pairs:
+        return QStringLiteral("!!pairs");
+    case YamlTag::Unknown:
+        break;
+    }
+    return QString::fromUtf8(unknownTags.value(index));
+}
+
 QString YamlDocument::pathTo(int index) const
 {
     const auto name = [this](int at) {

@@ -59,6 +59,8 @@ struct YamlDocument
     // A key that makes its map take the entries of the value: "<<" bare or tagged "!", or any
     // scalar tagged !!merge.
     bool isMergeKey(int index) const;
+    // A node's tag as written (!!str, !, a tag SnakeYAML does not know); empty for none.
+    QString tagName(int index) const;
     // Where a node is written, as a dotted name (l[0].a), for a line to the user.
     QString pathTo(int index) const;
 };

@@ -1,48 +1,16 @@
 #include "YamlEdit.h"
 
 #include "ReadLimits.h"
+#include "YamlNodePositions.h"
 #include "YamlQuoted.h"
 
 #include <QSet>
-
-#include <yaml.h>
 
 #include <algorithm>
 #include <map>
 #include <vector>
 
 namespace {
-
-struct YamlNode
-{
-    enum class Kind : quint8
-    {
-        Scalar,
-        Sequence,
-        Mapping,
-        Alias
-    };
-    Kind kind = Kind::Scalar;
-    bool flow = false;
-    bool plain = false;
-    bool block = false;  // a literal or folded scalar
-    qsizetype start = 0; // UTF-16 offsets in the text
-    qsizetype end = 0;
-    int line = 0; // 1-based
-    int parent = -1;
-    int depth = 0;
-    QString value;
-    std::vector<int> children; // a map's keys and values in turn
-};
-
-struct ParserDelete
-{
-    void operator()(yaml_parser_t* parser) const
-    {
-        yaml_parser_delete(parser);
-        delete parser;
-    }
-};
 
 // A setting to add to a map, with the elements still missing below it.
 struct Addition
@@ -54,7 +22,7 @@ struct Addition
 class YamlEditor : public SettingsEditor
 {
 public:
-    YamlEditor(QString text, std::vector<YamlNode> nodes, std::vector<int> roots)
+    YamlEditor(QString text, std::vector<PositionedYamlNode> nodes, std::vector<int> roots)
         : m_text(std::move(text)), m_nodes(std::move(nodes)), m_roots(std::move(roots))
     {
     }
@@ -65,8 +33,8 @@ public:
         const Found found = find(path);
         if (found.node < 0 || found.matched != path.size())
             return std::nullopt;
-        const YamlNode& node = m_nodes[std::size_t(found.node)];
-        if (node.kind != YamlNode::Kind::Scalar)
+        const PositionedYamlNode& node = m_nodes[std::size_t(found.node)];
+        if (node.kind != PositionedYamlNode::Kind::Scalar)
             return std::nullopt;
         return node.value;
     }
@@ -78,13 +46,13 @@ public:
         QSet<QString> seen; // a map of many keys stays linear
         // Names below the path, from nested maps and from dotted keys that go past it alike.
         for (const Found& found : findAll(path)) {
-            const YamlNode& map = m_nodes[std::size_t(found.node)];
-            if (map.kind != YamlNode::Kind::Mapping)
+            const PositionedYamlNode& map = m_nodes[std::size_t(found.node)];
+            if (map.kind != PositionedYamlNode::Kind::Mapping)
                 continue;
             const qsizetype remaining = path.size() - found.matched;
             for (std::size_t i = 0; i + 1 < map.children.size(); i += 2) {
-                const YamlNode& key = m_nodes[std::size_t(map.children[i])];
-                if (key.kind != YamlNode::Kind::Scalar)
+                const PositionedYamlNode& key = m_nodes[std::size_t(map.children[i])];
+                if (key.kind != PositionedYamlNode::Kind::Scalar)
                     continue;
                 const QStringList elements = key.value.split(QLatin1Char('.'));
                 if (elements.size() <= remaining)
@@ -112,9 +80,9 @@ public:
             problem = QStringLiteral("这份 YAML 是空的");
             return false;
         }
-        const YamlNode& node = m_nodes[std::size_t(found.node)];
+        const PositionedYamlNode& node = m_nodes[std::size_t(found.node)];
         if (found.matched == path.size()) {
-            if (node.kind != YamlNode::Kind::Scalar) {
+            if (node.kind != PositionedYamlNode::Kind::Scalar) {
                 problem = QStringLiteral("第 %1 行的 %2 不是单个的值，无法改写")
                               .arg(node.line)
                               .arg(path.join(QLatin1Char('.')));
@@ -123,7 +91,7 @@ public:
             if (node.plain && node.value.isEmpty()) {
                 // An empty value's position is where the next token starts: write after the
                 // key's colon instead.
-                const YamlNode& key = m_nodes[std::size_t(keyOf(found.node))];
+                const PositionedYamlNode& key = m_nodes[std::size_t(keyOf(found.node))];
                 const qsizetype colon = m_text.indexOf(QLatin1Char(':'), key.end);
                 if (colon < 0)
                     return false;
@@ -149,8 +117,9 @@ public:
         SettingPath missing = missingElements(given, found.matched);
         if (found.matched < flat(dataSource).size())
             missing = SettingPath{missing.join(QLatin1Char('.'))};
-        if ((node.kind != YamlNode::Kind::Mapping && !isEmptyValue(found.node)) ||
-            (node.kind == YamlNode::Kind::Mapping && hasKey(found.node, missing.front()))) {
+        if ((node.kind != PositionedYamlNode::Kind::Mapping && !isEmptyValue(found.node)) ||
+            (node.kind == PositionedYamlNode::Kind::Mapping &&
+             hasKey(found.node, missing.front()))) {
             problem = QStringLiteral("第 %1 行无法加入 %2")
                           .arg(node.line)
                           .arg(path.join(QLatin1Char('.')));
@@ -167,12 +136,12 @@ public:
         if (found.node < 0 || found.matched != path.size() ||
             m_nodes[std::size_t(found.node)].parent < 0)
             return true;
-        const YamlNode& value = m_nodes[std::size_t(found.node)];
-        const YamlNode& key = m_nodes[std::size_t(keyOf(found.node))];
+        const PositionedYamlNode& value = m_nodes[std::size_t(found.node)];
+        const PositionedYamlNode& key = m_nodes[std::size_t(keyOf(found.node))];
         const qsizetype lineStart = startOfLine(key.start);
         const bool ownLines =
             value.parent >= 0 && !m_nodes[std::size_t(value.parent)].flow &&
-            value.kind == YamlNode::Kind::Scalar &&
+            value.kind == PositionedYamlNode::Kind::Scalar &&
             QStringView(m_text).mid(lineStart, key.start - lineStart).trimmed().isEmpty();
         if (!ownLines) {
             // Inside a flow map the entry cannot go by lines: it is emptied instead, which the
@@ -222,12 +191,12 @@ private:
             const Found at = work.back();
             work.pop_back();
             results.push_back(at);
-            const YamlNode& map = m_nodes[std::size_t(at.node)];
-            if (map.kind != YamlNode::Kind::Mapping || at.matched == path.size())
+            const PositionedYamlNode& map = m_nodes[std::size_t(at.node)];
+            if (map.kind != PositionedYamlNode::Kind::Mapping || at.matched == path.size())
                 continue;
             for (std::size_t i = map.children.size(); i >= 2; i -= 2) {
-                const YamlNode& key = m_nodes[std::size_t(map.children[i - 2])];
-                if (key.kind != YamlNode::Kind::Scalar)
+                const PositionedYamlNode& key = m_nodes[std::size_t(map.children[i - 2])];
+                if (key.kind != PositionedYamlNode::Kind::Scalar)
                     continue;
                 const QStringList elements = key.value.split(QLatin1Char('.'));
                 if (at.matched + elements.size() > path.size())
@@ -274,7 +243,8 @@ private:
         const auto rank = [this, &path](const Found& found) {
             if (found.matched == path.size())
                 return 2;
-            const bool map = m_nodes[std::size_t(found.node)].kind == YamlNode::Kind::Mapping;
+            const bool map =
+                m_nodes[std::size_t(found.node)].kind == PositionedYamlNode::Kind::Mapping;
             return map || isEmptyValue(found.node) ? 1 : 0;
         };
         for (const Found& found : findAll(path)) {
@@ -293,7 +263,7 @@ private:
     bool hasKey(int mapIndex, const QString& written) const
     {
         const QStringList wanted = written.split(QLatin1Char('.'));
-        const YamlNode& map = m_nodes[std::size_t(mapIndex)];
+        const PositionedYamlNode& map = m_nodes[std::size_t(mapIndex)];
         for (std::size_t i = 0; i + 1 < map.children.size(); i += 2) {
             const QStringList elements =
                 m_nodes[std::size_t(map.children[i])].value.split(QLatin1Char('.'));
@@ -309,14 +279,14 @@ private:
     // A key with nothing after it (druid:), which a map added below it fills.
     bool isEmptyValue(int node) const
     {
-        const YamlNode& value = m_nodes[std::size_t(node)];
-        return value.kind == YamlNode::Kind::Scalar && value.plain && value.value.isEmpty() &&
-               value.parent >= 0 && keyOf(node) != node;
+        const PositionedYamlNode& value = m_nodes[std::size_t(node)];
+        return value.kind == PositionedYamlNode::Kind::Scalar && value.plain &&
+               value.value.isEmpty() && value.parent >= 0 && keyOf(node) != node;
     }
 
     int keyOf(int value) const
     {
-        const YamlNode& map = m_nodes[std::size_t(m_nodes[std::size_t(value)].parent)];
+        const PositionedYamlNode& map = m_nodes[std::size_t(m_nodes[std::size_t(value)].parent)];
         for (std::size_t i = 1; i < map.children.size(); i += 2) {
             if (map.children[i] == value)
                 return map.children[i - 1];
@@ -348,7 +318,7 @@ private:
     int lastWithin(int node) const
     {
         while (!m_nodes[std::size_t(node)].children.empty() &&
-               m_nodes[std::size_t(node)].kind != YamlNode::Kind::Alias)
+               m_nodes[std::size_t(node)].kind != PositionedYamlNode::Kind::Alias)
             node = m_nodes[std::size_t(node)].children.back();
         return node;
     }
@@ -403,13 +373,13 @@ private:
 
     TextReplacement addedTo(int mapIndex, const std::vector<Addition>& additions) const
     {
-        const YamlNode& map = m_nodes[std::size_t(mapIndex)];
+        const PositionedYamlNode& map = m_nodes[std::size_t(mapIndex)];
         const std::vector<AddedNode> tree = addedTree(additions);
         const QString lineEnd = lineEndOf(m_text);
-        if (map.kind == YamlNode::Kind::Scalar) {
+        if (map.kind == PositionedYamlNode::Kind::Scalar) {
             // An empty value: a flow map after the key's colon inside braces, else the lines
             // of a block map below the key, two spaces deeper.
-            const YamlNode& key = m_nodes[std::size_t(keyOf(mapIndex))];
+            const PositionedYamlNode& key = m_nodes[std::size_t(keyOf(mapIndex))];
             const qsizetype colon = m_text.indexOf(QLatin1Char(':'), key.end);
             if (m_nodes[std::size_t(map.parent)].flow)
                 return {colon + 1, colon + 1,
@@ -424,7 +394,7 @@ private:
             const qsizetype brace = m_text.lastIndexOf(QLatin1Char('}'), map.end - 1);
             return {brace, brace, text};
         }
-        const YamlNode& firstKey = m_nodes[std::size_t(map.children.front())];
+        const PositionedYamlNode& firstKey = m_nodes[std::size_t(map.children.front())];
         const QString indent(firstKey.start - startOfLine(firstKey.start), QLatin1Char(' '));
         const qsizetype at = afterLine(m_nodes[std::size_t(lastWithin(mapIndex))].end);
         return {at, at, blockLines(tree, indent, at)};
@@ -457,40 +427,10 @@ private:
     }
 
     QString m_text;
-    std::vector<YamlNode> m_nodes;
+    std::vector<PositionedYamlNode> m_nodes;
     std::vector<int> m_roots;
     TextReplacements m_replacements;
     std::map<int, std::vector<Addition>> m_additions;
-};
-
-// libyaml counts characters; the text is UTF-16.
-class Offsets
-{
-public:
-    Offsets(const QString& text, qsizetype shift) : m_shift(shift)
-    {
-        bool surrogates = false;
-        for (const QChar c : text)
-            surrogates |= c.isSurrogate();
-        if (!surrogates)
-            return;
-        for (qsizetype i = shift; i < text.size(); ++i) {
-            m_units.push_back(i);
-            if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
-                ++i;
-        }
-        m_units.push_back(text.size());
-    }
-    qsizetype operator()(std::size_t index) const
-    {
-        if (m_units.empty())
-            return qsizetype(index) + m_shift;
-        return m_units[std::min(index, m_units.size() - 1)];
-    }
-
-private:
-    qsizetype m_shift;
-    std::vector<qsizetype> m_units;
 };
 
 } // namespace
@@ -498,96 +438,8 @@ private:
 std::unique_ptr<SettingsEditor> yamlEditor(const QString& text, QString* error,
                                            const CheckStop* stop)
 {
-    // libyaml skips a byte order mark at the start without counting it.
-    const qsizetype shift = text.startsWith(QChar(0xfeff)) ? 1 : 0;
-    const QByteArray utf8 = QStringView(text).mid(shift).toUtf8();
-    const Offsets offsets(text, shift);
-    std::unique_ptr<yaml_parser_t, ParserDelete> parser(new yaml_parser_t);
-    if (!yaml_parser_initialize(parser.get())) {
-        delete parser.release();
-        *error = QStringLiteral("读不懂这份配置：内存不足");
+    std::optional<YamlNodePositions> read = readYamlNodePositions(text, error, stop);
+    if (!read)
         return nullptr;
-    }
-    yaml_parser_set_input_string(parser.get(),
-                                 reinterpret_cast<const unsigned char*>(utf8.constData()),
-                                 std::size_t(utf8.size()));
-    yaml_parser_set_encoding(parser.get(), YAML_UTF8_ENCODING);
-
-    std::vector<YamlNode> nodes;
-    std::vector<int> roots;
-    std::vector<int> open;
-    const auto add = [&](YamlNode node, const yaml_event_t& event) {
-        node.start = offsets(event.start_mark.index);
-        node.end = offsets(event.end_mark.index);
-        node.line = int(event.start_mark.line) + 1;
-        const int index = int(nodes.size());
-        if (open.empty()) {
-            roots.push_back(index);
-        } else {
-            node.parent = open.back();
-            node.depth = int(open.size());
-            nodes[std::size_t(open.back())].children.push_back(index);
-        }
-        nodes.push_back(std::move(node));
-        return index;
-    };
-    while (true) {
-        if (stopRequested(stop)) {
-            *error = checkStopped();
-            return nullptr;
-        }
-        yaml_event_t event;
-        if (!yaml_parser_parse(parser.get(), &event)) {
-            *error = QStringLiteral("读不懂这份配置：第 %1 行：%2")
-                         .arg(parser->problem_mark.line + 1)
-                         .arg(QString::fromUtf8(parser->problem ? parser->problem : ""));
-            return nullptr;
-        }
-        const yaml_event_type_t type = event.type;
-        YamlNode node;
-        switch (type) {
-        case YAML_SCALAR_EVENT:
-            node.value = QString::fromUtf8(reinterpret_cast<const char*>(event.data.scalar.value),
-                                           qsizetype(event.data.scalar.length));
-            node.plain = event.data.scalar.style == YAML_PLAIN_SCALAR_STYLE;
-            node.block = event.data.scalar.style == YAML_LITERAL_SCALAR_STYLE ||
-                         event.data.scalar.style == YAML_FOLDED_SCALAR_STYLE;
-            add(std::move(node), event);
-            break;
-        case YAML_ALIAS_EVENT:
-            node.kind = YamlNode::Kind::Alias;
-            add(std::move(node), event);
-            break;
-        case YAML_SEQUENCE_START_EVENT:
-        case YAML_MAPPING_START_EVENT:
-            if (open.size() >= std::size_t(YamlNestingLimit)) {
-                yaml_event_delete(&event);
-                *error = QStringLiteral("YAML 嵌套超过 %1 层，无法修改").arg(YamlNestingLimit);
-                return nullptr;
-            }
-            node.kind = type == YAML_MAPPING_START_EVENT ? YamlNode::Kind::Mapping
-                                                         : YamlNode::Kind::Sequence;
-            node.flow = type == YAML_MAPPING_START_EVENT
-                            ? event.data.mapping_start.style == YAML_FLOW_MAPPING_STYLE
-                            : event.data.sequence_start.style == YAML_FLOW_SEQUENCE_STYLE;
-            open.push_back(add(std::move(node), event));
-            break;
-        case YAML_SEQUENCE_END_EVENT:
-        case YAML_MAPPING_END_EVENT:
-            nodes[std::size_t(open.back())].end = offsets(event.end_mark.index);
-            open.pop_back();
-            break;
-        default:
-            break;
-        }
-        yaml_event_delete(&event);
-        if (qsizetype(nodes.size()) > YamlNodeLimit) {
-            *error = QStringLiteral("YAML 的节点超过 %1 个，不像是配置文件，无法修改")
-                         .arg(YamlNodeLimit);
-            return nullptr;
-        }
-        if (type == YAML_STREAM_END_EVENT)
-            break;
-    }
-    return std::make_unique<YamlEditor>(text, std::move(nodes), std::move(roots));
+    return std::make_unique<YamlEditor>(text, std::move(read->nodes), std::move(read->roots));
 }

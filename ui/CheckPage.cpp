@@ -3,6 +3,7 @@
 #include "Caption.h"
 #include "CheckTextEdit.h"
 #include "DesignFont.h"
+#include "FormControls.h"
 #include "JarDrop.h"
 #include "PasswordVisibility.h"
 
@@ -24,27 +25,6 @@
 #include <QPushButton>
 
 namespace {
-
-QPushButton* addButton(QWidget* parent, const QString& name, const QString& text,
-                       const QRect& geometry)
-{
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(name);
-    button->setGeometry(geometry);
-    button->setAutoDefault(false);
-    button->setAccessibleName(text);
-    return button;
-}
-
-QLineEdit* addEdit(QWidget* parent, const QString& name, const QString& caption,
-                   const QRect& geometry)
-{
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(name);
-    edit->setGeometry(geometry);
-    addCaption(caption, edit);
-    return edit;
-}
 
 // A value the page gives out: read-only, selectable, in the values' fixed-width face.
 QLineEdit* addResult(QWidget* parent, const QString& name, const QString& caption,

@@ -5,6 +5,7 @@
 #include "ComboAccessibility.h"
 #include "ConfigWriteCommand.h"
 #include "DesignFont.h"
+#include "FormControls.h"
 #include "KeyPlace.h"
 #include "PoolConfiguration.h"
 
@@ -58,14 +59,6 @@ constexpr int ButtonHeight = 25;
 // From a control's bottom to the top of the next one's caption.
 constexpr int Gap = 6;
 
-QPushButton* addCopyButton(QWidget* parent, const QString& name)
-{
-    auto* button = new QPushButton(QStringLiteral("复制"), parent);
-    button->setObjectName(name);
-    button->setAutoDefault(false);
-    return button;
-}
-
 } // namespace
 
 ConfigPage::ConfigPage(QWidget* parent) : LazyPage(parent) {}
@@ -83,89 +76,9 @@ void ConfigPage::createControls()
     // Made on the page, in its font, before the scroll area takes it: captions fit their font.
     m_group = new QGroupBox(this);
     m_group->setObjectName(QStringLiteral("ConfigGroupBox"));
-
-    m_target = new QComboBox(m_group);
-    m_target->setObjectName(QStringLiteral("ConfigTarget"));
-    m_target->setGeometry(Left, 32, 240, 20);
-    for (const PoolTarget target : poolTargets())
-        m_target->addItem(poolTargetName(target), QVariant::fromValue(static_cast<int>(target)));
-    addCaption(QStringLiteral("配置格式"), m_target);
-
-    m_keyPlace = new QComboBox(m_group);
-    m_keyPlace->setObjectName(QStringLiteral("ConfigKeyPlace"));
-    m_keyPlace->setGeometry(Left + 240 + 12, 32, 100, 20);
-    for (const KeyPlace place : {KeyPlace::ConfigFile, KeyPlace::EnvironmentVariable,
-                                 KeyPlace::JvmOption, KeyPlace::SeparateFile})
-        m_keyPlace->addItem(keyPlaceName(place), QVariant::fromValue(static_cast<int>(place)));
-    addCaption(QStringLiteral("公钥放在"), m_keyPlace);
-
-    m_copy = addCopyButton(m_group, QStringLiteral("ConfigCopy"));
-    m_copy->setGeometry(ButtonLeft, 29, ButtonWidth, ButtonHeight);
-
-    m_text = new QPlainTextEdit(m_group);
-    m_text->setObjectName(QStringLiteral("ConfigText"));
-    m_text->setReadOnly(true);
-    // Selectable from the keyboard too; Tab moves on, as in the output pane.
-    m_text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    m_text->setTabChangesFocus(true);
-    m_text->setLineWrapMode(QPlainTextEdit::NoWrap);
-    m_text->setFont(fixedWidthDesignFont(DesignFontPixelSize));
-    m_text->setGeometry(Left, 74, FullWidth, 190);
-    addCaption(QStringLiteral("配置内容"), m_text);
-
-    m_separateFile = new QLineEdit(QString::fromLatin1(DefaultSeparateFilePath), m_group);
-    m_separateFile->setObjectName(QStringLiteral("ConfigSeparateFile"));
-    m_separateFile->setFont(fixedWidthDesignFont(DesignFontPixelSize));
-    m_separateFile->setGeometry(Left, 204, FieldWidth, 20);
-    addCaption(QStringLiteral("单独文件在服务器上的路径"), m_separateFile);
-
-    m_apart = new QPlainTextEdit(m_group);
-    m_apart->setObjectName(QStringLiteral("ConfigApart"));
-    m_apart->setReadOnly(true);
-    m_apart->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    m_apart->setTabChangesFocus(true);
-    m_apart->setLineWrapMode(QPlainTextEdit::NoWrap);
-    m_apart->setFont(fixedWidthDesignFont(DesignFontPixelSize));
-    m_apart->setAccessibleName(QStringLiteral("另放的内容"));
-    // Its caption says where the text goes, and wraps: it may hold a long path.
-    m_apartWhere = new QLabel(m_group);
-    m_apartWhere->setObjectName(QStringLiteral("ConfigApartLabel"));
-    m_apartWhere->setWordWrap(true);
-    m_apartWhere->setBuddy(m_apart);
-    m_copyApart = addCopyButton(m_group, QStringLiteral("ConfigCopyApart"));
-
-    // Two buttons read "复制": each says which text it copies.
-    for (const auto& [button, text] :
-         {std::pair{m_copy, m_text}, std::pair{m_copyApart, m_apart}}) {
-        const QString name = button->text() + QLatin1Char(' ') + text->accessibleName();
-        button->setAccessibleName(name);
-        button->setToolTip(name);
-        connect(button, &QPushButton::clicked, this, [this, text] {
-            text->selectAll();
-            emit copyRequested(text->toPlainText());
-        });
-    }
-
-    m_note = new QLabel(m_group);
-    m_note->setObjectName(QStringLiteral("ConfigNote"));
-    m_note->setWordWrap(true);
-
-    m_writeFile = new QPushButton(QStringLiteral("写入文件…"), m_group);
-    m_writeFile->setObjectName(QStringLiteral("ConfigWriteFile"));
-    m_writeFile->setAutoDefault(false);
-    m_writeFile->setAccessibleName(QStringLiteral("写入文件"));
-    m_writeFile->setToolTip(
-        QStringLiteral("把这组值写进已有的配置文件：先预览，再写入，原文件留有备份"));
-    m_writeCommand = new ConfigWriteCommand(this);
-    connect(m_writeFile, &QPushButton::clicked, this, &ConfigPage::writeFile);
-    connect(m_writeCommand, &ConfigWriteCommand::statusChanged, this, &ConfigPage::statusChanged);
-    connect(m_writeCommand, &ConfigWriteCommand::failed, this, &ConfigPage::failed);
-    connect(m_writeCommand, &ConfigWriteCommand::busyChanged, this, &ConfigPage::showConfiguration);
-    connect(m_writeCommand, &ConfigWriteCommand::fileKindFound, this,
-            [this](PoolTarget target, KeyPlace place) {
-                m_target->setCurrentIndex(m_target->findData(static_cast<int>(target)));
-                m_keyPlace->setCurrentIndex(m_keyPlace->findData(static_cast<int>(place)));
-            });
+    createChoices();
+    createTexts();
+    createWriteButton();
 
     connect(m_target, &QComboBox::currentIndexChanged, this, [this] {
         offerKeyPlaces();
@@ -180,6 +93,85 @@ void ConfigPage::createControls()
     offerKeyPlaces();
     showConfiguration();
     emit controlsCreated();
+}
+
+void ConfigPage::createChoices()
+{
+    m_target = new QComboBox(m_group);
+    m_target->setObjectName(QStringLiteral("ConfigTarget"));
+    m_target->setGeometry(Left, 32, 240, 20);
+    for (const PoolTarget target : poolTargets())
+        m_target->addItem(poolTargetName(target), QVariant::fromValue(static_cast<int>(target)));
+    addCaption(QStringLiteral("配置格式"), m_target);
+
+    m_keyPlace = new QComboBox(m_group);
+    m_keyPlace->setObjectName(QStringLiteral("ConfigKeyPlace"));
+    m_keyPlace->setGeometry(Left + 240 + 12, 32, 100, 20);
+    for (const KeyPlace place : {KeyPlace::ConfigFile, KeyPlace::EnvironmentVariable,
+                                 KeyPlace::JvmOption, KeyPlace::SeparateFile})
+        m_keyPlace->addItem(keyPlaceName(place), QVariant::fromValue(static_cast<int>(place)));
+    addCaption(QStringLiteral("公钥放在"), m_keyPlace);
+}
+
+// The snippet, the separate file's path and what goes apart, each text with its copy button.
+void ConfigPage::createTexts()
+{
+    m_copy = addButton(m_group, QStringLiteral("ConfigCopy"), QStringLiteral("复制"),
+                       {ButtonLeft, 29, ButtonWidth, ButtonHeight});
+
+    m_text = addValueText(m_group, QStringLiteral("ConfigText"));
+    m_text->setGeometry(Left, 74, FullWidth, 190);
+    addCaption(QStringLiteral("配置内容"), m_text);
+
+    m_separateFile = new QLineEdit(QString::fromLatin1(DefaultSeparateFilePath), m_group);
+    m_separateFile->setObjectName(QStringLiteral("ConfigSeparateFile"));
+    m_separateFile->setFont(fixedWidthDesignFont(DesignFontPixelSize));
+    m_separateFile->setGeometry(Left, 204, FieldWidth, 20);
+    addCaption(QStringLiteral("单独文件在服务器上的路径"), m_separateFile);
+
+    m_apart = addValueText(m_group, QStringLiteral("ConfigApart"));
+    m_apart->setAccessibleName(QStringLiteral("另放的内容"));
+    // Its caption says where the text goes, and wraps: it may hold a long path.
+    m_apartWhere = new QLabel(m_group);
+    m_apartWhere->setObjectName(QStringLiteral("ConfigApartLabel"));
+    m_apartWhere->setWordWrap(true);
+    m_apartWhere->setBuddy(m_apart);
+    m_copyApart = addButton(m_group, QStringLiteral("ConfigCopyApart"), QStringLiteral("复制"));
+
+    // Two buttons read "复制": each says which text it copies.
+    for (const auto& [button, text] :
+         {std::pair{m_copy, m_text}, std::pair{m_copyApart, m_apart}}) {
+        const QString name = button->text() + QLatin1Char(' ') + text->accessibleName();
+        button->setAccessibleName(name);
+        button->setToolTip(name);
+        connect(button, &QPushButton::clicked, this, [this, text] {
+            text->selectAll();
+            emit copyRequested(text->toPlainText());
+        });
+    }
+}
+
+void ConfigPage::createWriteButton()
+{
+    m_note = new QLabel(m_group);
+    m_note->setObjectName(QStringLiteral("ConfigNote"));
+    m_note->setWordWrap(true);
+
+    m_writeFile =
+        addButton(m_group, QStringLiteral("ConfigWriteFile"), QStringLiteral("写入文件…"));
+    m_writeFile->setAccessibleName(QStringLiteral("写入文件"));
+    m_writeFile->setToolTip(
+        QStringLiteral("把这组值写进已有的配置文件：先预览，再写入，原文件留有备份"));
+    m_writeCommand = new ConfigWriteCommand(this);
+    connect(m_writeFile, &QPushButton::clicked, this, &ConfigPage::writeFile);
+    connect(m_writeCommand, &ConfigWriteCommand::statusChanged, this, &ConfigPage::statusChanged);
+    connect(m_writeCommand, &ConfigWriteCommand::failed, this, &ConfigPage::failed);
+    connect(m_writeCommand, &ConfigWriteCommand::busyChanged, this, &ConfigPage::showConfiguration);
+    connect(m_writeCommand, &ConfigWriteCommand::fileKindFound, this,
+            [this](PoolTarget target, KeyPlace place) {
+                m_target->setCurrentIndex(m_target->findData(static_cast<int>(target)));
+                m_keyPlace->setCurrentIndex(m_keyPlace->findData(static_cast<int>(place)));
+            });
 }
 
 // Only Spring Boot fills a placeholder from the environment: for the other targets that place

@@ -42,6 +42,9 @@ signals:
 
 private:
     void createControls() override;
+    void createChoices();
+    void createTexts();
+    void createWriteButton();
     void offerKeyPlaces();
     void showConfiguration();
     void placeControls();

@@ -7,6 +7,7 @@
 #include "ClipboardSecret.h"
 #include "ConfigPage.h"
 #include "DesignFont.h"
+#include "FormControls.h"
 #include "FrameAccessibility.h"
 #include "GenerateCommand.h"
 #include "JarDrop.h"
@@ -122,6 +123,30 @@ void TForm1::createControls()
     PageControl1->setGeometry(0, 0, 474, 393);
     PageControl1->setDocumentMode(true); // tabs drawn as buttons, over a plain page
 
+    createGeneratePage();
+    TabSheet3 = new ConfigPage(PageControl1); // in the form's font from the start
+    TabSheet3->setObjectName(QStringLiteral("TabSheet3"));
+    PageControl1->addTab(TabSheet3, QStringLiteral("配置"));
+
+    TabSheet4 = new CheckPage(PageControl1);
+    TabSheet4->setObjectName(QStringLiteral("TabSheet4"));
+    PageControl1->addTab(TabSheet4, QStringLiteral("检查"));
+    createAboutPage();
+    PageControl1->setCurrentWidget(TabSheet1);
+
+    Edit_SoftVer = new QLineEdit(QString::fromLatin1(SoftVersion), this);
+    Edit_SoftVer->setObjectName(QStringLiteral("Edit_SoftVer"));
+    Edit_SoftVer->setGeometry(16, 403, 121, 20);
+    Edit_SoftVer->hide();
+
+    Button2 =
+        addButton(this, QStringLiteral("Button2"), QStringLiteral("软件更新"), {277, 399, 75, 25});
+    Button1 =
+        addButton(this, QStringLiteral("Button1"), QStringLiteral("退出"), {367, 399, 75, 25});
+}
+
+void TForm1::createGeneratePage()
+{
     TabSheet1 = new QWidget;
     TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
     PageControl1->addTab(TabSheet1, QString());
@@ -132,26 +157,26 @@ void TForm1::createControls()
     pageLayout->setContentsMargins(0, 0, 0, 0);
     pageLayout->addWidget(GroupBox1);
 
-    LabeledEdit_FielDir = addLabeledEdit(QStringLiteral("LabeledEdit_FielDir"),
-                                         QStringLiteral("Druid所在文件目录"), {16, 32, 265, 20});
+    LabeledEdit_FielDir = addEdit(GroupBox1, QStringLiteral("LabeledEdit_FielDir"),
+                                  QStringLiteral("Druid所在文件目录"), {16, 32, 265, 20});
     Button3 = addButton(GroupBox1, QStringLiteral("Button3"), QStringLiteral("浏览目录"),
                         {297, 29, 75, 25});
     Button4 =
         addButton(GroupBox1, QStringLiteral("Button4"), QStringLiteral("生成"), {378, 29, 75, 25});
-    LabeledEdit_pass = addLabeledEdit(QStringLiteral("LabeledEdit_pass"),
-                                      QStringLiteral("MySql数据库密码"), {16, 72, 121, 20});
+    LabeledEdit_pass = addEdit(GroupBox1, QStringLiteral("LabeledEdit_pass"),
+                               QStringLiteral("MySql数据库密码"), {16, 72, 121, 20});
     LabeledEdit_pass->setText(QString::fromUtf8(SamplePassword));
     addPasswordVisibilityToggle(LabeledEdit_pass);
-    LabeledEdit1 = addLabeledEdit(QStringLiteral("LabeledEdit1"), QStringLiteral("privateKey:"),
-                                  {16, 112, 356, 20});
+    LabeledEdit1 = addEdit(GroupBox1, QStringLiteral("LabeledEdit1"), QStringLiteral("privateKey:"),
+                           {16, 112, 356, 20});
     Button7 =
         addButton(GroupBox1, QStringLiteral("Button7"), QStringLiteral("复制"), {378, 110, 75, 25});
-    LabeledEdit2 = addLabeledEdit(QStringLiteral("LabeledEdit2"), QStringLiteral("publicKey:"),
-                                  {16, 152, 356, 20});
+    LabeledEdit2 = addEdit(GroupBox1, QStringLiteral("LabeledEdit2"), QStringLiteral("publicKey:"),
+                           {16, 152, 356, 20});
     Button5 =
         addButton(GroupBox1, QStringLiteral("Button5"), QStringLiteral("复制"), {378, 150, 75, 25});
-    LabeledEdit3 = addLabeledEdit(QStringLiteral("LabeledEdit3"), QStringLiteral("password:"),
-                                  {16, 192, 356, 20});
+    LabeledEdit3 = addEdit(GroupBox1, QStringLiteral("LabeledEdit3"), QStringLiteral("password:"),
+                           {16, 192, 356, 20});
     Button6 =
         addButton(GroupBox1, QStringLiteral("Button6"), QStringLiteral("复制"), {378, 190, 75, 25});
 
@@ -167,15 +192,10 @@ void TForm1::createControls()
     Memo1->setTabChangesFocus(true);
     Memo1->setFont(fixedWidthDesignFont(DesignFontPixelSize));
     Label2->setBuddy(Memo1);
+}
 
-    TabSheet3 = new ConfigPage(PageControl1); // in the form's font from the start
-    TabSheet3->setObjectName(QStringLiteral("TabSheet3"));
-    PageControl1->addTab(TabSheet3, QStringLiteral("配置"));
-
-    TabSheet4 = new CheckPage(PageControl1);
-    TabSheet4->setObjectName(QStringLiteral("TabSheet4"));
-    PageControl1->addTab(TabSheet4, QStringLiteral("检查"));
-
+void TForm1::createAboutPage()
+{
     TabSheet2 = new QWidget;
     TabSheet2->setObjectName(QStringLiteral("TabSheet2"));
     PageControl1->addTab(TabSheet2, QStringLiteral("关于"));
@@ -188,39 +208,6 @@ void TForm1::createControls()
     Label1->setWordWrap(true);
     Label1->setTextInteractionFlags(Qt::TextSelectableByMouse);
     autoSizeWrappedLabel(Label1, {184, 152, 112, 16});
-
-    PageControl1->setCurrentWidget(TabSheet1);
-
-    Edit_SoftVer = new QLineEdit(QString::fromLatin1(SoftVersion), this);
-    Edit_SoftVer->setObjectName(QStringLiteral("Edit_SoftVer"));
-    Edit_SoftVer->setGeometry(16, 403, 121, 20);
-    Edit_SoftVer->hide();
-
-    Button2 =
-        addButton(this, QStringLiteral("Button2"), QStringLiteral("软件更新"), {277, 399, 75, 25});
-    Button1 =
-        addButton(this, QStringLiteral("Button1"), QStringLiteral("退出"), {367, 399, 75, 25});
-}
-
-QLineEdit* TForm1::addLabeledEdit(const QString& name, const QString& labelText,
-                                  const QRect& geometry)
-{
-    auto* edit = new QLineEdit(GroupBox1);
-    edit->setObjectName(name);
-    edit->setGeometry(geometry);
-
-    addCaption(labelText, edit);
-    return edit;
-}
-
-QPushButton* TForm1::addButton(QWidget* parent, const QString& name, const QString& text,
-                               const QRect& geometry)
-{
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(name);
-    button->setGeometry(geometry);
-    button->setAutoDefault(false);
-    return button;
 }
 
 void TForm1::applyTabOrder()

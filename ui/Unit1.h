@@ -92,9 +92,8 @@ private:
     void createControls();
     void applyTabOrder();
     void addKeyboardAndAccessibility();
-    QLineEdit* addLabeledEdit(const QString& name, const QString& labelText, const QRect& geometry);
-    QPushButton* addButton(QWidget* parent, const QString& name, const QString& text,
-                           const QRect& geometry);
+    void createGeneratePage();
+    void createAboutPage();
     enum class Copy
     {
         Plain,

@@ -1,5 +1,8 @@
 #include "SapphireKamriStyle.h"
 
+#include "WidgetKinds.h"
+#include "WidgetPalette.h"
+
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -70,34 +73,6 @@ bool isEnabled(const QStyleOption* option)
     return option->state.testFlag(QStyle::State_Enabled);
 }
 
-template <typename Widget> bool is(const QWidget* widget)
-{
-    return qobject_cast<const Widget*>(widget) != nullptr;
-}
-
-bool hasAncestor(const QWidget* widget, bool (*matches)(const QWidget*))
-{
-    for (const QWidget* parent = widget->parentWidget(); parent; parent = parent->parentWidget()) {
-        if (matches(parent))
-            return true;
-    }
-    return false;
-}
-
-// A line edit of its own, not the editor inside a combo or spin box.
-bool isField(const QWidget* widget)
-{
-    if (!is<QLineEdit>(widget))
-        return false;
-    const QWidget* parent = widget->parentWidget();
-    return !parent || !(parent->inherits("QComboBox") || parent->inherits("QAbstractSpinBox"));
-}
-
-bool isToolTip(const QWidget* widget)
-{
-    return widget && widget->inherits("QTipLabel");
-}
-
 // The tab bar of a tab widget, whose page sits right under its tabs.
 bool isPagedTabBar(const QWidget* widget)
 {
@@ -135,105 +110,13 @@ QPalette SapphireKamriStyle::standardPalette() const
     return m_colours.palette();
 }
 
-std::optional<QPalette> SapphireKamriStyle::paletteFor(const QWidget* widget) const
-{
-    // The colours the look gives each kind of widget, enabled and disabled, over the whole
-    // palette every window keeps. Only roles whose colour differs from the window's are
-    // given: children take their parent's, and a scroll bar in a white field must stay as
-    // pale blue as any other.
-    struct Colours
-    {
-        QColor text;
-        QColor disabledText;
-        QPalette::ColorRole backgroundRole = QPalette::NoRole;
-        QColor background{};
-        QColor disabledBackground{};
-        bool selection = false;
-    };
-    std::optional<Colours> look;
-    if (is<QLabel>(widget)) {
-        QColor text = colour(StyleColour::Text);
-        // A label drawn in the link role, as an address is, takes the accent.
-        if (widget->foregroundRole() == QPalette::Link)
-            text = colour(StyleColour::Accent);
-        else if (hasAncestor(widget, &is<QMessageBox>))
-            text = colour(StyleColour::MessageText);
-        else if (hasAncestor(widget, &is<QStatusBar>))
-            text = colour(StyleColour::OnAccent);
-        look = Colours{.text = text, .disabledText = text};
-    }
-    if (is<QPushButton>(widget))
-        look = Colours{.text = colour(StyleColour::OnAccent),
-                       .disabledText = colour(StyleColour::MutedText)};
-    if (isField(widget) || is<QPlainTextEdit>(widget))
-        look = Colours{.text = colour(StyleColour::Text),
-                       .disabledText = colour(StyleColour::MutedText),
-                       .backgroundRole = QPalette::Base,
-                       .background = colour(StyleColour::Field),
-                       .disabledBackground = colour(StyleColour::Page),
-                       .selection = true};
-    if (is<QGroupBox>(widget))
-        look =
-            Colours{.text = colour(StyleColour::Text), .disabledText = colour(StyleColour::Text)};
-    if (is<QStatusBar>(widget))
-        look = Colours{.text = colour(StyleColour::OnAccent),
-                       .disabledText = colour(StyleColour::OnAccent)};
-    if (isToolTip(widget))
-        look = Colours{.text = colour(StyleColour::OnAccent),
-                       .disabledText = colour(StyleColour::OnAccent),
-                       .backgroundRole = QPalette::ToolTipBase,
-                       .background = colour(StyleColour::Accent),
-                       .disabledBackground = colour(StyleColour::Accent)};
-    const bool window = widget->isWindow();
-    if (!look && !window)
-        return std::nullopt;
-
-    const QPalette& current = widget->palette();
-    QPalette palette = current;
-    // A window, and all in it, keeps the look's colours when the application palette changes;
-    // a colour the window was given itself stays.
-    if (window) {
-        palette = widget->testAttribute(Qt::WA_SetPalette) ? current.resolve(m_colours.palette())
-                                                           : m_colours.palette();
-    }
-    if (!look)
-        return palette;
-    // A text colour the widget was given itself stays.
-    const auto setDefault = [&](QPalette::ColorGroup group, QPalette::ColorRole role,
-                                const QColor& colour) {
-        if (!(widget->testAttribute(Qt::WA_SetPalette) && current.isBrushSet(group, role)))
-            palette.setColor(group, role, colour);
-    };
-    for (const QPalette::ColorGroup group :
-         {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-        const bool disabled = group == QPalette::Disabled;
-        const QColor& text = disabled ? look->disabledText : look->text;
-        for (const QPalette::ColorRole role :
-             {QPalette::ButtonText, widget->foregroundRole(), QPalette::WindowText, QPalette::Text})
-            setDefault(group, role, text);
-        // Placeholders: the text colour at half strength.
-        QColor placeholder = text;
-        placeholder.setAlpha((placeholder.alpha() + 1) / 2);
-        setDefault(group, QPalette::PlaceholderText, placeholder);
-        if (look->backgroundRole != QPalette::NoRole) {
-            palette.setColor(group, look->backgroundRole,
-                             disabled ? look->disabledBackground : look->background);
-        }
-        if (look->selection) {
-            palette.setColor(group, QPalette::Highlight, colour(StyleColour::Selection));
-            palette.setColor(group, QPalette::HighlightedText, colour(StyleColour::OnAccent));
-        }
-    }
-    return palette;
-}
-
 void SapphireKamriStyle::polish(QWidget* widget)
 {
     QProxyStyle::polish(widget);
     // Hovered tabs light up.
     if (is<QTabBar>(widget))
         widget->setAttribute(Qt::WA_Hover);
-    if (const std::optional<QPalette> palette = paletteFor(widget)) {
+    if (const std::optional<QPalette> palette = widgetPalette(widget, m_colours)) {
         if (!widget->property(OwnPaletteProperty).isValid()) {
             const QPalette own =
                 widget->testAttribute(Qt::WA_SetPalette) ? widget->palette() : QPalette();

@@ -40,8 +40,6 @@ public:
 
 private:
     QColor colour(StyleColour which) const;
-    // The colours the look gives this kind of widget, over what it has; nothing for others.
-    std::optional<QPalette> paletteFor(const QWidget* widget) const;
 
     void drawPushButton(const QStyleOption* option, QPainter* painter) const;
     void drawField(const QStyleOption* option, QPainter* painter) const;
