@@ -238,6 +238,107 @@ std::optional<SettingEntries> entriesOf(const QString& text, ConfigFormat format
     return std::nullopt;
 }
 
+// The connection properties in the order the file gives them; the last of a key wins. The
+// starter binds its connection-properties text after the connect-properties map, and the text
+// replaces the map whole; a map below connection-properties is not bound at all.
+struct ConnectionReading
+{
+    ConnectionProperties properties;
+    std::optional<QString> unboundKey;
+    int unboundKeyLine = 0;
+    int lastLine = 0; // of the last setting of connection properties
+};
+
+// Nothing, with the reason in *error, past the bound on settings or when *stop asks to give up.
+std::optional<ConnectionReading> readConnectionProperties(const SettingEntries& entries,
+                                                          const Names& name, bool starter,
+                                                          QString* error, const CheckStop* stop)
+{
+    ConnectionReading reading;
+    ConnectionProperties& connection = reading.properties;
+    ConnectionProperties connectionText;
+    bool textGiven = false;
+    for (const SettingEntry& entry : entries) {
+        const std::optional<QString> string = afterPrefix(entry.key, name.connectionProperties);
+        const std::optional<QString> properties = afterPrefix(entry.key, name.connectProperties);
+        bool withinBound = true;
+        if (string && string->isEmpty() && starter) {
+            connectionText.clear();
+            appendSplit(entry, &connectionText);
+            textGiven = true;
+        } else if (string && string->isEmpty()) {
+            appendSplit(entry, &connection);
+        } else if (properties && properties->isEmpty()) {
+            withinBound = loadConnectProperties(entry, &connection, stop);
+        } else if (string && starter) {
+            if (!reading.unboundKey) {
+                reading.unboundKey = entry.key;
+                reading.unboundKeyLine = entry.line;
+            }
+        } else if (string) {
+            connection.append({mapKey(*string), entry, entry.value});
+        } else if (properties) {
+            connection.append({mapKey(*properties), entry, boundText(entry)});
+        }
+        if (string || properties)
+            reading.lastLine = entry.line;
+        if (stopRequested(stop)) {
+            *error = checkStopped();
+            return std::nullopt;
+        }
+        if (!withinBound || connection.size() + connectionText.size() > SettingCountLimit) {
+            *error = tooManySettings();
+            return std::nullopt;
+        }
+    }
+    if (textGiven)
+        connection = connectionText;
+    return reading;
+}
+
+// Whether the config filter is on, and the line of the setting that turns it on, else of the
+// one that leaves it off.
+void readFilterSwitch(const SettingEntries& entries, const Names& name, PoolSettings* settings)
+{
+    const SettingEntry* filters = lastEntry(entries, name.filters);
+    const SettingEntry* filterEnabled =
+        name.filterEnabled.isEmpty() ? nullptr : lastEntry(entries, name.filterEnabled);
+    const SettingEntry* filterBean = lastExact(entries, QString::fromLatin1(ConfigFilterBeanKey));
+    const bool listed = filters && listsConfigFilter(filters->value);
+    settings->filterOn = listed || enabledAsTheStarterReadsIt(filterEnabled) || filterBean;
+    for (const SettingEntry* entry : {filterBean, filterEnabled, filters}) {
+        if (entry && !settings->filterLine)
+            settings->filterLine = entry->line;
+    }
+    if (listed)
+        settings->filterLine = filters->line;
+    settings->anyPoolSetting |= filters || filterEnabled || filterBean;
+}
+
+// config.decrypt.keyFile or .x509File, anywhere: the first one named.
+void findKeyFile(const SettingEntries& entries, const ConnectionProperties& connection,
+                 PoolSettings* settings)
+{
+    const auto namesKeyFile = [](const QString& key) {
+        return key.endsWith(QLatin1String("config.decrypt.keyFile"), Qt::CaseInsensitive) ||
+               key.endsWith(QLatin1String("config.decrypt.x509File"), Qt::CaseInsensitive);
+    };
+    const auto found = [settings](int line) {
+        if (!settings->keyFileNamed) {
+            settings->keyFileNamed = true;
+            settings->keyFileLine = line;
+        }
+    };
+    for (const SettingEntry& entry : entries) {
+        if (namesKeyFile(entry.key))
+            found(entry.line);
+    }
+    for (const ConnectionProperty& property : connection) {
+        if (namesKeyFile(property.key))
+            found(property.written.line);
+    }
+}
+
 } // namespace
 
 std::optional<PoolSettings> readPoolSettings(const QString& text, ConfigFormat format,
@@ -255,51 +356,11 @@ std::optional<PoolSettings> readPoolSettings(const QString& text, ConfigFormat f
             starter = true;
     }
     const Names name = names(starter);
-
-    // The connection properties in the order the file gives them; the last of a key wins.
-    // The starter binds its connection-properties text after the connect-properties map, and
-    // the text replaces the map whole; a map below connection-properties is not bound at all.
-    ConnectionProperties connection;
-    ConnectionProperties connectionText;
-    bool textGiven = false;
-    std::optional<QString> unboundKey;
-    int unboundKeyLine = 0;
-    int connectionLine = 0;
-    for (const SettingEntry& entry : *entries) {
-        const std::optional<QString> string = afterPrefix(entry.key, name.connectionProperties);
-        const std::optional<QString> properties = afterPrefix(entry.key, name.connectProperties);
-        bool withinBound = true;
-        if (string && string->isEmpty() && starter) {
-            connectionText.clear();
-            appendSplit(entry, &connectionText);
-            textGiven = true;
-        } else if (string && string->isEmpty()) {
-            appendSplit(entry, &connection);
-        } else if (properties && properties->isEmpty()) {
-            withinBound = loadConnectProperties(entry, &connection, stop);
-        } else if (string && starter) {
-            if (!unboundKey) {
-                unboundKey = entry.key;
-                unboundKeyLine = entry.line;
-            }
-        } else if (string) {
-            connection.append({mapKey(*string), entry, entry.value});
-        } else if (properties) {
-            connection.append({mapKey(*properties), entry, boundText(entry)});
-        }
-        if (string || properties)
-            connectionLine = entry.line;
-        if (stopRequested(stop)) {
-            *error = checkStopped();
-            return std::nullopt;
-        }
-        if (!withinBound || connection.size() + connectionText.size() > SettingCountLimit) {
-            *error = tooManySettings();
-            return std::nullopt;
-        }
-    }
-    if (textGiven)
-        connection = connectionText;
+    const std::optional<ConnectionReading> reading =
+        readConnectionProperties(*entries, name, starter, error, stop);
+    if (!reading)
+        return std::nullopt;
+    const ConnectionProperties& connection = reading->properties;
 
     PoolSettings settings;
     const SettingEntry* password = lastEntry(*entries, name.password);
@@ -313,23 +374,12 @@ std::optional<PoolSettings> readPoolSettings(const QString& text, ConfigFormat f
         settings.password = SettingEntry{fromConnection->written.key, fromConnection->text, true,
                                          fromConnection->written.line};
 
-    const SettingEntry* filters = lastEntry(*entries, name.filters);
-    const SettingEntry* filterEnabled =
-        name.filterEnabled.isEmpty() ? nullptr : lastEntry(*entries, name.filterEnabled);
-    const SettingEntry* filterBean = lastExact(*entries, QString::fromLatin1(ConfigFilterBeanKey));
-    settings.filterOn = (filters && listsConfigFilter(filters->value)) ||
-                        enabledAsTheStarterReadsIt(filterEnabled) || filterBean;
-    // The setting that turns the filter on, else the one that leaves it off.
-    for (const SettingEntry* entry : {filterBean, filterEnabled, filters}) {
-        if (entry && !settings.filterLine)
-            settings.filterLine = entry->line;
-    }
-    if (filters && listsConfigFilter(filters->value))
-        settings.filterLine = filters->line;
-    settings.connectionLine = connectionLine;
-    settings.unboundConnectionKeyLine = unboundKeyLine;
-    settings.anyPoolSetting = password || filters || filterEnabled || filterBean ||
-                              connectionLine || !connection.isEmpty() || unboundKey;
+    readFilterSwitch(*entries, name, &settings);
+    settings.connectionLine = reading->lastLine;
+    settings.unboundConnectionKey = reading->unboundKey;
+    settings.unboundConnectionKeyLine = reading->unboundKeyLine;
+    settings.anyPoolSetting |=
+        password || reading->lastLine || !connection.isEmpty() || reading->unboundKey;
 
     if (const ConnectionProperty* decrypt =
             lastProperty(connection, QStringLiteral("config.decrypt"))) {
@@ -340,26 +390,10 @@ std::optional<PoolSettings> readPoolSettings(const QString& text, ConfigFormat f
     if (const ConnectionProperty* key =
             lastProperty(connection, QStringLiteral("config.decrypt.key")))
         settings.key = SettingEntry{key->written.key, key->text, true, key->written.line};
-    const auto namesKeyFile = [](const QString& key) {
-        return key.endsWith(QLatin1String("config.decrypt.keyFile"), Qt::CaseInsensitive) ||
-               key.endsWith(QLatin1String("config.decrypt.x509File"), Qt::CaseInsensitive);
-    };
-    for (const SettingEntry& entry : *entries) {
-        if (namesKeyFile(entry.key) && !settings.keyFileNamed) {
-            settings.keyFileNamed = true;
-            settings.keyFileLine = entry.line;
-        }
-    }
-    for (const ConnectionProperty& property : connection) {
-        if (namesKeyFile(property.key) && !settings.keyFileNamed) {
-            settings.keyFileNamed = true;
-            settings.keyFileLine = property.written.line;
-        }
-    }
+    findKeyFile(*entries, connection, &settings);
     if (const ConnectionProperty* configFile =
             lastProperty(connection, QStringLiteral("config.file")))
         settings.configFile = configFile->text;
-    settings.unboundConnectionKey = unboundKey;
     for (const YamlBootDifference& difference : differences) {
         if (difference.entry >= 0 && difference.entry < entries->size())
             settings.boot3Differences.append((*entries)[difference.entry].key +

@@ -252,6 +252,107 @@ bool readDataSources(QXmlStreamReader& xml, ConfigFormat format, QString* error,
     return true;
 }
 
+// One <property> of a bean, the reader on its start tag: where its value attribute or <value>
+// element is written. The reader is left on its end tag.
+XmlSetting propertyAt(QXmlStreamReader& xml, const QString& text)
+{
+    XmlSetting property;
+    property.name = xml.attributes().value(QLatin1String("name")).toString();
+    const qsizetype propertyEnd = xml.characterOffset();
+    property.start = tagStartBefore(text, propertyEnd);
+    for (const XmlSetting& attribute : attributesIn(text, property.start, propertyEnd)) {
+        if (attribute.name == QLatin1String("value")) {
+            property.valueStart = attribute.valueStart;
+            property.valueEnd = attribute.valueEnd;
+            property.value = xml.attributes().value(QLatin1String("value")).toString();
+        }
+    }
+    // Its <value> element, or the end of the <property>.
+    int inner = 1;
+    while (inner > 0 && !xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement()) {
+            ++inner;
+            if (inner == 2 && xml.name() == QLatin1String("value")) {
+                property.valueStart = xml.characterOffset();
+                property.value = xml.readElementText();
+                property.valueEnd = tagStartBefore(text, xml.characterOffset());
+                --inner;
+            } else if (inner == 2 && property.valueStart < 0) {
+                property.valueStart = -1; // <props>, <null/>: not rewritten
+            }
+        } else if (xml.isEndElement()) {
+            --inner;
+        }
+    }
+    property.end = xml.characterOffset();
+    return property;
+}
+
+// Where the first <property> goes in a bean that has none: before its end tag's own line when
+// it has one, else right before the end tag.
+qsizetype firstPropertyPlace(const QString& text, qsizetype endTag)
+{
+    const qsizetype endLine = lineStartOf(text, endTag);
+    if (!QStringView(text).mid(endLine, endTag - endLine).trimmed().isEmpty() || endLine == 0)
+        return endTag;
+    const bool crlf = text[endLine - 1] == u'\n' && endLine > 1 && text[endLine - 2] == u'\r';
+    return endLine - (crlf ? 2 : 1);
+}
+
+// A bean's <property> elements, and where a new one goes, with the line end and indentation
+// before it.
+struct BeanProperties
+{
+    QList<XmlSetting> properties;
+    qsizetype insertAt = -1;
+    QString indent;
+};
+
+// The reader on the bean's start tag. False, with the reason in *error, for XML that is not
+// well formed or when *stop asks to give up.
+bool readBeanProperties(QXmlStreamReader& xml, const QString& text, qsizetype tagStart,
+                        const QString& lineEnd, const CheckStop* stop, BeanProperties* bean,
+                        QString* error)
+{
+    int depth = 1;
+    while (depth > 0 && !xml.atEnd()) {
+        if (stopRequested(stop)) {
+            *error = checkStopped();
+            return false;
+        }
+        xml.readNext();
+        if (xml.isEndElement()) {
+            if (--depth == 0 && bean->properties.isEmpty()) {
+                const qsizetype lineStart = lineStartOf(text, tagStart);
+                bean->indent =
+                    lineEnd + text.mid(lineStart, tagStart - lineStart) + QStringLiteral("    ");
+                bean->insertAt =
+                    firstPropertyPlace(text, tagStartBefore(text, xml.characterOffset()));
+            }
+            continue;
+        }
+        if (!xml.isStartElement())
+            continue;
+        if (depth != 1 || xml.name() != QLatin1String("property")) {
+            ++depth;
+            continue;
+        }
+        const XmlSetting property = propertyAt(xml, text);
+        const qsizetype lineStart = lineStartOf(text, property.start);
+        bean->indent = lineEnd + text.mid(lineStart, property.start - lineStart);
+        bean->insertAt = property.end;
+        bean->properties.append(property);
+    }
+    if (xml.hasError()) {
+        *error = QStringLiteral("读不懂这份配置：第 %1 行：%2")
+                     .arg(xml.lineNumber())
+                     .arg(xml.errorString());
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 std::optional<QList<ConfigDataSource>> xmlDataSources(const QString& text, ConfigFormat format,
@@ -326,86 +427,9 @@ std::unique_ptr<SettingsEditor> xmlEditor(const QString& text, ConfigFormat form
         return std::make_unique<XmlEditor>(text, QStringLiteral("p:"), inlineProperties, insertAt,
                                            before);
     }
-    QList<XmlSetting> properties;
-    qsizetype insertAt = -1;
-    QString indent;
-    if (!selfClosing) {
-        int depth = 1;
-        while (depth > 0 && !xml.atEnd()) {
-            if (stopRequested(stop)) {
-                *error = checkStopped();
-                return nullptr;
-            }
-            xml.readNext();
-            if (xml.isEndElement()) {
-                if (--depth == 0) {
-                    const qsizetype endTag = tagStartBefore(text, xml.characterOffset());
-                    if (properties.isEmpty()) {
-                        const qsizetype lineStart = lineStartOf(text, tagStart);
-                        indent = lineEnd + text.mid(lineStart, tagStart - lineStart) +
-                                 QStringLiteral("    ");
-                        insertAt = endTag;
-                        // Before the end tag's own line when it has one.
-                        const qsizetype endLine = lineStartOf(text, endTag);
-                        if (QStringView(text).mid(endLine, endTag - endLine).trimmed().isEmpty() &&
-                            endLine > 0) {
-                            insertAt = endLine - (text[endLine - 1] == u'\n' && endLine > 1 &&
-                                                          text[endLine - 2] == u'\r'
-                                                      ? 2
-                                                      : 1);
-                        }
-                    }
-                }
-                continue;
-            }
-            if (!xml.isStartElement())
-                continue;
-            ++depth;
-            if (depth != 2 || xml.name() != QLatin1String("property"))
-                continue;
-            XmlSetting property;
-            property.name = xml.attributes().value(QLatin1String("name")).toString();
-            const qsizetype propertyEnd = xml.characterOffset();
-            property.start = tagStartBefore(text, propertyEnd);
-            for (const XmlSetting& attribute : attributesIn(text, property.start, propertyEnd)) {
-                if (attribute.name == QLatin1String("value")) {
-                    property.valueStart = attribute.valueStart;
-                    property.valueEnd = attribute.valueEnd;
-                    property.value = xml.attributes().value(QLatin1String("value")).toString();
-                }
-            }
-            // Its <value> element, or the end of the <property>.
-            int inner = 1;
-            while (inner > 0 && !xml.atEnd()) {
-                xml.readNext();
-                if (xml.isStartElement()) {
-                    ++inner;
-                    if (inner == 2 && xml.name() == QLatin1String("value")) {
-                        property.valueStart = xml.characterOffset();
-                        property.value = xml.readElementText();
-                        property.valueEnd = tagStartBefore(text, xml.characterOffset());
-                        --inner;
-                    } else if (inner == 2 && property.valueStart < 0) {
-                        property.valueStart = -1; // <props>, <null/>: not rewritten
-                    }
-                } else if (xml.isEndElement()) {
-                    --inner;
-                }
-            }
-            --depth;
-            property.end = xml.characterOffset();
-            const qsizetype lineStart = lineStartOf(text, property.start);
-            indent = lineEnd + text.mid(lineStart, property.start - lineStart);
-            insertAt = property.end;
-            properties.append(property);
-        }
-        if (xml.hasError()) {
-            *error = QStringLiteral("读不懂这份配置：第 %1 行：%2")
-                         .arg(xml.lineNumber())
-                         .arg(xml.errorString());
-            return nullptr;
-        }
-    }
-    return std::make_unique<XmlEditor>(text, std::nullopt, inlineProperties + properties, insertAt,
-                                       indent);
+    BeanProperties bean;
+    if (!selfClosing && !readBeanProperties(xml, text, tagStart, lineEnd, stop, &bean, error))
+        return nullptr;
+    return std::make_unique<XmlEditor>(text, std::nullopt, inlineProperties + bean.properties,
+                                       bean.insertAt, bean.indent);
 }
