@@ -1,5 +1,6 @@
 #include "RunningCopy.h"
 
+#include "LocalSocketTraits.h"
 #include "PrivateFolder.h"
 
 #include <QDeadlineTimer>
@@ -59,14 +60,11 @@ public:
         : m_path(QFile::encodeName(QDir(folder).filePath(name + QStringLiteral(".socket"))))
     {
         m_address = addressOf(m_path);
-#ifdef Q_OS_LINUX
         if (m_address)
             return;
-        m_folder = ::open(QFile::encodeName(folder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        m_folder = openFolderForSocketPath(QFile::encodeName(folder));
         if (m_folder >= 0)
-            m_address = addressOf("/proc/self/fd/" + QByteArray::number(m_folder) + '/' +
-                                  QFile::encodeName(name) + ".socket");
-#endif
+            m_address = addressOf(socketPathThroughFolder(m_folder, QFile::encodeName(name)));
     }
     ~SocketPlace()
     {
@@ -76,35 +74,14 @@ public:
     SocketPlace(const SocketPlace&) = delete;
     SocketPlace& operator=(const SocketPlace&) = delete;
 
-    const QByteArray& path() const
-    {
-        return m_path;
-    }
-    const std::optional<sockaddr_un>& address() const
-    {
-        return m_address;
-    }
+    const QByteArray& path() const { return m_path; }
+    const std::optional<sockaddr_un>& address() const { return m_address; }
 
 private:
     QByteArray m_path;
     std::optional<sockaddr_un> m_address;
     int m_folder = -1;
 };
-
-// Whether the other end of a connection runs as this user.
-bool peerIsUser(int fd)
-{
-#if defined(SO_PEERCRED)
-    ucred credentials{};
-    socklen_t size = sizeof credentials;
-    return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &size) == 0 &&
-           size == sizeof credentials && credentials.uid == ::geteuid();
-#else
-    uid_t uid = 0;
-    gid_t gid = 0;
-    return ::getpeereid(fd, &uid, &gid) == 0 && uid == ::geteuid();
-#endif
-}
 
 // A non-blocking descriptor that no child process inherits; -1 on failure (closed then).
 int prepared(int fd)
@@ -117,21 +94,13 @@ int prepared(int fd)
         ::close(fd);
         return -1;
     }
-#ifdef SO_NOSIGPIPE
-    // Where send() has no MSG_NOSIGNAL (macOS): a peer gone early must not end the program.
-    const int on = 1;
-    ::setsockopt(fd, SOL_SOCKET, SO_NOSIGPIPE, &on, sizeof on);
-#endif
+    keepSigpipeAway(fd);
     return fd;
 }
 
 bool sendAll(int fd, const char* data, size_t size)
 {
-#ifdef MSG_NOSIGNAL
-    constexpr int Flags = MSG_NOSIGNAL;
-#else
-    constexpr int Flags = 0;
-#endif
+    const int Flags = sendFlags();
     while (size > 0) {
         const ssize_t sent = ::send(fd, data, size, Flags);
         if (sent < 0 && errno == EINTR)

@@ -56,7 +56,12 @@ bool openRegularFile(QFile& file, QString* error)
     struct stat opened
     {
     };
-    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+    if (::fstat(fd, &opened) != 0) {
+        *error = systemError(errno);
+        ::close(fd);
+        return false;
+    }
+    if (!S_ISREG(opened.st_mode)) {
         *error = notRegular(opened.st_mode);
         ::close(fd);
         return false;
