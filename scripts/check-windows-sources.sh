@@ -3,7 +3,7 @@
 #  - every source a Windows build compiles (the list CMake writes when it configures, with the
 #    Windows half of each platform pair) compiles with MinGW-w64 (syntax and warnings only,
 #    against the system's Qt headers), so the Windows-only code is never left uncompiled;
-#  - the resource script (icon and version) compiles with windres.
+#  - the resource scripts (icon and version of each program) compile with windres.
 # Linking, windeployqt and running the program need Windows and a Qt for Windows; see README.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -40,8 +40,10 @@ for source in "${sources[@]}"; do
   fi
 done
 
-x86_64-w64-mingw32-windres "$build/packaging/kestrune.rc" -O coff -o "$build/kestrune.res.o" ||
-  { echo "check-windows-sources: the resource script does not compile" >&2; status=1; }
+for program in kestrune kestrune-check; do
+  x86_64-w64-mingw32-windres "$build/packaging/$program.rc" -O coff -o "$build/$program.res.o" ||
+    { echo "check-windows-sources: the resource script of $program does not compile" >&2; status=1; }
+done
 
-[ $status -eq 0 ] && echo "check-windows-sources: every source and the resource script compile for Windows"
+[ $status -eq 0 ] && echo "check-windows-sources: every source and the resource scripts compile for Windows"
 exit $status
