@@ -28,13 +28,16 @@ cp /usr/include/openssl/*.h "$multiarch"/openssl/*.h "$openssl/openssl/"
 # libyaml's likewise, as the static library the Windows build links.
 yaml="$build/libyaml-headers"
 rm -rf "$yaml" && mkdir -p "$yaml" && cp /usr/include/yaml.h "$yaml/"
+# kestrune-check is told its version on the compiler's command line, as its CMakeLists.txt does.
+version=$(sed -n 's/^project(Kestrune VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 status=0
 for source in "${sources[@]}"; do
   [ -n "$source" ] || continue
   # -Wno-attributes: the Linux headers' export markers do not match a Windows Qt's.
   if ! x86_64-w64-mingw32-g++-posix -std=c++20 -fsyntax-only -Wall -Wextra -Werror -Wno-attributes \
     -DUNICODE -D_UNICODE -I"$qt" -I"$qt/QtCore" -I"$qt/QtGui" -I"$qt/QtWidgets" -isystem "$openssl" \
-    -isystem "$yaml" -DYAML_DECLARE_STATIC "${includes[@]}" "$source"; then
+    -isystem "$yaml" -DYAML_DECLARE_STATIC -DKESTRUNE_VERSION="\"$version\"" "${includes[@]}" \
+    "$source"; then
     echo "check-windows-sources: $source does not compile for Windows" >&2
     status=1
   fi
