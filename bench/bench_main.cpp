@@ -1,13 +1,15 @@
 // Kestrune's benchmark: every figure is a ratio of Kestrune against a reference measured
 // side by side in the same run, so a busy machine slows both sides alike.
 //
-// Usage: kestrune_bench [--pairs N] [--figures 123456] [--flood-bytes N] [--samples]
+// Usage: kestrune_bench [--pairs N] [--figures 1234567] [--flood-bytes N] [--samples]
+//                       [--check-program PATH]
 // Run it through scripts/bench.sh, which builds it and gives it a private X server.
 
 #include "AccessibleFlood.h"
 #include "ApplicationSetup.h"
 #include "CaptureThroughput.h"
 #include "CheckTyping.h"
+#include "CheckWalk.h"
 #include "GenerateLatency.h"
 #include "MisbehavingTool.h"
 #include "PlainMessage.h"
@@ -35,6 +37,9 @@ constexpr double StopGoalMs = 200;         // at most, Exit or a second press in
 constexpr double FloodMemoryGoalMiB = 512; // at most, peak memory with a misbehaving tool
 constexpr double TypingGoalMs = 30;        // at most, key press to drawn in a 1 MiB text
 
+// Figure 7's repository: 40 modules of 25 files.
+constexpr int CheckTreeModules = 40;
+
 // Figure 4's cases.
 constexpr MisbehavingCase MisbehavingCases[] = {
     {"256 MiB of lines", "flood", 256LL * 1024 * 1024},
@@ -53,9 +58,11 @@ constexpr int DefaultPairs = 11;
 struct Options
 {
     int pairs = 0; // 0: the defaults above
-    QString figures = QStringLiteral("123456");
+    QString figures = QStringLiteral("1234567");
     qint64 floodBytes = DefaultFloodBytes;
     bool samples = false; // every pair's figures too, on standard error
+    // Figure 7's program: the one built beside the bench, or another copy (an installed one).
+    QString checkProgram = QStringLiteral(KESTRUNE_CHECK_BINARY);
 };
 
 Options parseOptions(const QStringList& arguments)
@@ -75,11 +82,13 @@ Options parseOptions(const QStringList& arguments)
             options.figures = value;
         else if (name == QLatin1String("--flood-bytes"))
             options.floodBytes = value.toLongLong(&ok);
+        else if (name == QLatin1String("--check-program"))
+            options.checkProgram = value;
         else
             ok = false;
         if (!ok || value.isEmpty() || options.pairs < 0 || options.floodBytes < 1)
-            throw BenchError("usage: kestrune_bench [--pairs N] [--figures 123456] "
-                             "[--flood-bytes N] [--samples]");
+            throw BenchError("usage: kestrune_bench [--pairs N] [--figures 1234567] "
+                             "[--flood-bytes N] [--samples] [--check-program PATH]");
         ++i;
     }
     return options;
@@ -324,6 +333,46 @@ int main(int argc, char* argv[])
                                  messages.join(QLatin1String(" / ")).toStdString());
         }
 
+        if (options.figures.contains(QLatin1Char('7'))) {
+            const CheckWalkFigures walk =
+                measureCheckWalk(options.checkProgram, CheckTreeModules, pairs);
+            printSamples(options.samples, "kestrune-check, tree / one file, ms",
+                         walk.treeAgainstOneMs);
+            printSamples(options.samples, "kestrune-check, tree / find and cat, ms",
+                         walk.treeAgainstReadingMs);
+            printSamples(options.samples, "kestrune-check, one file / --version, ms",
+                         walk.oneAgainstStartMs);
+            const double checked = walk.checkedFiles;
+            std::vector<double> timesOne;
+            for (double ms : walk.treeAgainstOneMs.b)
+                timesOne.push_back(ms * checked);
+            row(format("7 Check a tree of %.0f files [9]", walk.treeFiles), std::to_string(pairs),
+                format("%.0f ms", median(walk.treeAgainstOneMs.a)),
+                format("%.0f ms", median(timesOne)),
+                format("%.3fx", median(ratios(walk.treeAgainstOneMs.a, timesOne))), "", "");
+            row(format("    files checked: %.0f, against as many", checked) + " one-file runs", "",
+                "", "", "", "", "");
+            row("    against find and cat reading it", "",
+                format("%.0f ms", median(walk.treeAgainstReadingMs.a)),
+                format("%.0f ms", median(walk.treeAgainstReadingMs.b)),
+                format("%.2fx",
+                       median(ratios(walk.treeAgainstReadingMs.a, walk.treeAgainstReadingMs.b))),
+                "", "");
+            std::vector<double> perFile;
+            for (std::size_t i = 0;
+                 i < walk.treeAgainstOneMs.a.size() && i < walk.oneAgainstStartMs.b.size(); ++i)
+                perFile.push_back((walk.treeAgainstOneMs.a[i] - walk.oneAgainstStartMs.b[i]) /
+                                  checked);
+            row("    per file checked, start left out", "", format("%.2f ms", median(perFile)), "",
+                "", "", "");
+            row("7 Check one file, against --version [9]", std::to_string(pairs),
+                format("%.1f ms", median(walk.oneAgainstStartMs.a)),
+                format("%.1f ms", median(walk.oneAgainstStartMs.b)),
+                format("%.2fx", median(ratios(walk.oneAgainstStartMs.a, walk.oneAgainstStartMs.b))),
+                "", "");
+            std::printf("    summary over the tree: %s\n", qPrintable(walk.treeSummary));
+        }
+
         EventCounts allEvents;
         if (options.figures.contains(QLatin1Char('5'))) {
             const AccessibleCaptureFigures accessible =
@@ -410,7 +459,19 @@ int main(int argc, char* argv[])
             "    the same size, font and wrapping with the same text, in a window of its own.\n"
             "[8] Ctrl+V sent to the 检查 page's empty paste area with the text on the\n"
             "    clipboard, timed until it returned; then the probe of [2] for 3 s, while the\n"
-            "    page checks the whole text in the background.\n");
+            "    page checks the whole text in the background.\n"
+            "[9] kestrune-check (the program built beside the bench, or --check-program) run\n"
+            "    with QProcess from start() until it ended, its output read. The tree: 40\n"
+            "    modules, each with ten pool configurations (Spring Boot properties and YAML\n"
+            "    with profiles, a DruidDataSourceFactory file, a Spring XML bean, all with the\n"
+            "    key set of tests/fixtures/keyset-512-a.txt), ten other files (sources,\n"
+            "    logback.xml, pom.xml, ...) and five in target, build, .idea and node_modules,\n"
+            "    which the walk skips. Against: the one-file run (a module's application.yml)\n"
+            "    times the files the summary says were checked, as a hook that started it once\n"
+            "    per file would pay; find -exec cat reading every file of the tree; the one-file\n"
+            "    run against --version, the program's start alone. Per file: the tree run less\n"
+            "    the --version run of the same round, over the files checked. No goal: context\n"
+            "    for pipelines and hooks.\n");
         if (!allEvents.isEmpty()) {
             std::printf("    The listener took in, over all of figure 5's runs and clearings:\n");
             for (auto i = allEvents.begin(); i != allEvents.end(); ++i)

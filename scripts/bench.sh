@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the benchmark (Release, in build-bench) and runs it on a private X server. It prints
 # one table of ratios, each measured side by side in the same run; see bench/bench_main.cpp.
-# Arguments go to the bench: --pairs N (default 11), --figures 123456, --flood-bytes N, --samples.
+# Arguments go to the bench: --pairs N (default 11), --figures 1234567, --flood-bytes N, --samples,
+# --check-program PATH (figure 7 with another kestrune-check, such as /usr/bin/kestrune-check).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # The start-up figure watches the X server for the window's first drawing; figure 5 runs a

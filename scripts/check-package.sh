@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the installable package and checks it the way a user gets it: its name, fields and
 # files, its desktop entry, an install with its dependencies, and the installed program
-# starting, offscreen and on an X server, where its window must carry the icon.
+# starting, offscreen and on an X server, where its window must carry the icon; beside it
+# kestrune-check, run on a file or two, and both manual pages, rendered without a warning.
 #
 # As root (or with password-less sudo) the package is installed on this machine with apt and
 # removed again afterwards, unless it was installed before; otherwise it is unpacked into a
@@ -40,7 +41,7 @@ arch=$(dpkg --print-architecture)
 field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = kestrune ] || fail "Package: $(field Package)"
 [ "$(field Version)" = "$version" ] || fail "Version: $(field Version), project version $version"
-for needed in libqt6widgets6 libqt6gui6 libqt6core6 fonts-noto-cjk qt6-translations-l10n; do
+for needed in libqt6widgets6 libqt6gui6 libqt6core6 libyaml-0-2 fonts-noto-cjk qt6-translations-l10n; do
   grep -q "\b$needed\b" <<<"$(field Depends)" || fail "Depends lacks $needed: $(field Depends)"
 done
 grep -q "default-jre-headless" <<<"$(field Recommends)" ||
@@ -54,8 +55,9 @@ cmake --install build-package --prefix "$scratch/prefix/usr" >/dev/null
 (cd "$scratch/prefix" && find . -type f | sort) >"$scratch/installed"
 dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | sort >"$scratch/packaged"
 diff -u "$scratch/installed" "$scratch/packaged" || fail "the package and cmake --install differ"
-for file in ./usr/bin/kestrune ./usr/share/applications/kestrune.desktop \
+for file in ./usr/bin/kestrune ./usr/bin/kestrune-check ./usr/share/applications/kestrune.desktop \
   ./usr/share/icons/hicolor/scalable/apps/kestrune.svg ./usr/share/man/man1/kestrune.1.gz \
+  ./usr/share/man/man1/kestrune-check.1.gz \
   ./usr/share/doc/kestrune/copyright ./usr/share/doc/kestrune/changelog.gz \
   ./usr/share/icons/hicolor/{16x16,24x24,32x32,48x48,64x64,128x128,256x256}/apps/kestrune.png; do
   grep -qxF "$file" "$scratch/packaged" || fail "the package lacks $file"
@@ -85,9 +87,36 @@ binary="$root/usr/bin/kestrune"
 entry="$root/usr/share/applications/kestrune.desktop"
 
 desktop-file-validate "$entry" || fail "$entry does not validate"
-missing=$(ldd "$binary" | grep "not found" || true)
+checker="$root/usr/bin/kestrune-check"
+[ -x "$checker" ] || fail "$checker is not executable"
+missing=$(ldd "$binary" "$checker" | grep "not found" || true)
 [ -z "$missing" ] || fail "libraries not found: $missing"
-gzip -t "$root/usr/share/man/man1/kestrune.1.gz" || fail "the manual page is not gzip"
+for page in kestrune kestrune-check; do
+  manual="$root/usr/share/man/man1/$page.1.gz"
+  gzip -t "$manual" || fail "the manual page $page(1) is not gzip"
+  # man's own warnings (groff's, -ww): a line it cannot lay out, a request it does not know.
+  warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$manual" 2>&1 >/dev/null)
+  [ -z "$warnings" ] || fail "$page(1) renders with warnings: $warnings"
+  [ "$(LC_ALL=C.UTF-8 man -E UTF-8 -l "$manual" 2>/dev/null | wc -l)" -gt 20 ] ||
+    fail "$page(1) renders to next to nothing"
+done
+
+# kestrune-check: its version, a readable configuration with nothing wrong that decides the
+# status (a plain password, the stat filter: notes at most), and a missing file.
+[ "$("$checker" --version)" = "kestrune-check $version" ] ||
+  fail "kestrune-check --version prints '$("$checker" --version 2>&1)', not 'kestrune-check $version'"
+mkdir "$scratch/config"
+printf 'spring.datasource.url=jdbc:h2:mem:test\nspring.datasource.username=sa\nspring.datasource.password=abc\nspring.datasource.druid.filters=stat\n' \
+  >"$scratch/config/application.properties"
+status=0
+"$checker" "$scratch/config" >"$scratch/check.log" 2>&1 || status=$?
+[ "$status" = 0 ] || fail "kestrune-check on a plain configuration ended with $status, not 0: $(cat "$scratch/check.log")"
+grep -q '检查了 1 个文件：0 个错误' "$scratch/check.log" ||
+  fail "kestrune-check printed no summary of one file without errors: $(cat "$scratch/check.log")"
+status=0
+"$checker" "$scratch/config/missing.properties" >"$scratch/check.log" 2>&1 || status=$?
+[ "$status" = 2 ] || fail "kestrune-check on a missing file ended with $status, not 2: $(cat "$scratch/check.log")"
+echo "check-package: kestrune-check $version runs; its exit status for a plain file 0, for a missing one 2"
 
 # Offscreen: it starts, takes its lock and stays up until it is closed.
 runtime="$scratch/runtime-offscreen"

@@ -5,7 +5,8 @@
 #     folder then holds exactly the zip's files and the uninstaller, with nothing left of the
 #     older version; the Start menu shortcut and the uninstall entry (read with `reg query`)
 #     are there and name this version;
-#   - the installed kestrune.exe shows its window "Kestrune<version>";
+#   - the installed kestrune.exe shows its window "Kestrune<version>", and the installed
+#     kestrune-check.exe runs as a console program (scripts/try-windows-check.sh);
 #   - while it runs, installing again and uninstalling both refuse, and leave it in place;
 #   - once it has gone, the silent uninstall leaves no file, folder, shortcut or entry, and
 #     the user's cache folder stays.
@@ -93,7 +94,9 @@ install "$installer"
 expected=$( (cd "$files" && find . -type f) | sed '$a ./uninstall.exe' | sort)
 [ "$(installed_files)" = "$expected" ] ||
   fail "the folder holds other files than the zip's and the uninstaller: $(diff <(echo "$expected") <(installed_files) | grep '^[<>]' | tr '\n' ' ')"
-cmp -s "$files/bin/kestrune.exe" "$folder/bin/kestrune.exe" || fail "bin\\kestrune.exe is not the zip's"
+for program in kestrune kestrune-check; do
+  cmp -s "$files/bin/$program.exe" "$folder/bin/$program.exe" || fail "bin\\$program.exe is not the zip's"
+done
 [ -f "$start_menu" ] || fail "no Start menu shortcut"
 grep -aq 'kestrune\.exe' "$start_menu" || fail "the Start menu shortcut does not name kestrune.exe"
 [ ! -e "$desktop" ] || fail "a desktop shortcut nobody asked for"
@@ -118,6 +121,8 @@ window=$(timeout 90 xdotool search --sync --onlyvisible --name "^Kestrune${versi
   true
 [ -n "$window" ] || fail "no window captioned Kestrune$version: $(cat "$scratch/program.log")"
 echo "check-windows-installer: the installed kestrune.exe shows its window Kestrune$version"
+bash scripts/try-windows-check.sh 'C:\Program Files\Kestrune\bin\kestrune-check.exe' "$version" ||
+  fail "the installed kestrune-check.exe does not run as it should"
 
 # While it runs, neither the installer nor the uninstaller touches it, and both say so.
 status=$(status_of "\"$("$wine" winepath -w "$installer" | tr -d '\r')\" /S")

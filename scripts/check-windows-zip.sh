@@ -4,7 +4,8 @@
 # private X server. The window "Kestrune<version>" must appear with a 474x451 client area.
 # Its picture goes to build-windows/artifacts/windows-window.png. Then a configuration is
 # checked on the check page (build-windows/artifacts/windows-check.png) and the window is
-# closed: the program must end within 2 s of its window going.
+# closed: the program must end within 2 s of its window going. kestrune-check.exe, beside it,
+# must run as a console program on that copy of Qt alone (scripts/try-windows-check.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -39,8 +40,9 @@ bash scripts/fresh-wine-prefix.sh "$WINEPREFIX"
 # What the zip holds: one folder, the program and what it loads.
 (cd "$WINEPREFIX/drive_c" && cmake -E tar xf "$zip")
 folder="$WINEPREFIX/drive_c/kestrune-$version-win64"
-for file in bin/kestrune.exe bin/platforms/qwindows.dll bin/Qt6Core.dll bin/Qt6Gui.dll \
-  bin/Qt6Widgets.dll bin/libstdc++-6.dll bin/libgcc_s_seh-1.dll bin/libwinpthread-1.dll; do
+for file in bin/kestrune.exe bin/kestrune-check.exe bin/platforms/qwindows.dll bin/Qt6Core.dll \
+  bin/Qt6Gui.dll bin/Qt6Widgets.dll bin/libstdc++-6.dll bin/libgcc_s_seh-1.dll \
+  bin/libwinpthread-1.dll; do
   [ -f "$folder/$file" ] || fail "the zip lacks $file"
 done
 echo "check-windows-zip: $(basename "$zip") holds: $(cd "$folder" && find . -type f | sort | tr "\n" " ")"
@@ -50,6 +52,9 @@ Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$scratch/displayfd" >/
 xserver=$!
 read -r -t 20 number <"$scratch/displayfd" || fail "Xvfb did not start"
 export DISPLAY=":$number"
+
+bash scripts/try-windows-check.sh 'C:\kestrune-'"$version"'-win64\bin\kestrune-check.exe' "$version" ||
+  fail "the zip's kestrune-check.exe does not run as it should"
 
 (cd "$folder/bin" && exec "$wine" 'C:\kestrune-'"$version"'-win64\bin\kestrune.exe' >"$scratch/program.log" 2>&1) &
 program=$!

@@ -1,11 +1,12 @@
-# The Windows program's own copy of Qt and of the runtime DLLs, for a build cross-compiled on
-# Linux, where there is no windeployqt: what it loads is found by walking the PE imports of
-# kestrune.exe and of the Qt platform plugin (objdump), and each DLL named there is taken from
-# the build's DLL folders (cmake/WindowsDllFolders.cmake), in packaging/windows/CollectDlls.cmake.
-# DLLs that come with Windows stay out.
+# The Windows programs' own copy of Qt and of the runtime DLLs, for a build cross-compiled on
+# Linux, where there is no windeployqt: what they load is found by walking the PE imports of
+# kestrune.exe, kestrune-check.exe and the Qt platform plugin (objdump), and each DLL named
+# there is taken from the build's DLL folders (cmake/WindowsDllFolders.cmake), in
+# packaging/windows/CollectDlls.cmake. DLLs that come with Windows stay out.
 #
 # Plugins are loaded by name at run time, not imported, so they are named here: the Windows
-# platform plugin. The icon's bitmaps are PNG, which Qt Gui reads itself, the style is Fusion,
+# platform plugin, for kestrune.exe (kestrune-check.exe is a console program of Qt Core and
+# loads none). The icon's bitmaps are PNG, which Qt Gui reads itself, the style is Fusion,
 # which Qt Widgets has built in; Qt's Chinese catalog is installed by packaging/CMakeLists.txt.
 
 find_program(KESTRUNE_MINGW_OBJDUMP NAMES x86_64-w64-mingw32-objdump REQUIRED)
@@ -26,7 +27,8 @@ install(FILES ${_platform_plugin} DESTINATION ${CMAKE_INSTALL_BINDIR}/platforms)
 
 install(CODE "
   set(KESTRUNE_OBJDUMP \"${KESTRUNE_MINGW_OBJDUMP}\")
-  set(KESTRUNE_MODULES \"$<TARGET_FILE:kestrune>\" \"${_platform_plugin}\")
+  set(KESTRUNE_MODULES \"$<TARGET_FILE:kestrune>\" \"$<TARGET_FILE:kestrune-check>\"
+                       \"${_platform_plugin}\")
   set(KESTRUNE_DLL_FOLDERS \"${KESTRUNE_WINDOWS_DLL_FOLDERS}\")
   set(KESTRUNE_SYSTEM_DLLS \"${KESTRUNE_WINE_SYSTEM_DLLS}\")
   set(KESTRUNE_DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\")
