@@ -47,6 +47,13 @@ for file in bin/kestrune.exe bin/kestrune-check.exe bin/platforms/qwindows.dll b
 done
 echo "check-windows-zip: $(basename "$zip") holds: $(cd "$folder" && find . -type f | sort | tr "\n" " ")"
 
+# Explorer's "Company" of each program is the installer's publisher: the maker's host.
+maker=$(sed -n 's/^KESTRUNE_MAKER_HOST:STRING=//p' build-windows/CMakeCache.txt)
+for program in kestrune kestrune-check; do
+  company=$(strings -el "$folder/bin/$program.exe" | grep -A1 -x CompanyName | tail -n 1)
+  [ "$company" = "$maker" ] || fail "$program.exe names its company \"$company\", not \"$maker\""
+done
+
 mkfifo "$scratch/displayfd"
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$scratch/displayfd" >/dev/null 2>&1 &
 xserver=$!
