@@ -268,6 +268,65 @@ QStringList sourceLines(const PoolSettings& settings, const PoolSystemProperties
     return lines;
 }
 
+// What the pool does with the password, in *findings: its verdict, with the reason and what the
+// reason points at. The decryption tried, when one was, for the traps.
+std::optional<PoolDecryption> judge(const PoolSettings& settings, const ConfigFilterSettings& used,
+                                    const PoolConfigFile* file, ConfigFindings* findings)
+{
+    // Known off by the configuration's own switch, which the filter tests before the file's.
+    const bool switchedOff = !settings.decryptSwitchText.isEmpty() && !settings.decryptOn;
+    std::optional<PoolDecryption> decryption;
+    if (file && file->outcome == PoolConfigFile::Outcome::Unloadable) {
+        findings->reason = QStringLiteral("连接池读不了 ") + file->why +
+                           QStringLiteral("，数据源初始化时就会报错（Cannot load remote config "
+                                          "file），应用起不来");
+        findings->reasonCode = QStringLiteral("config-file-unloadable");
+        findings->reasonLine = settings.connectionLine;
+    } else if ((used.passwordSource != SettingSource::ConfigFile && isPlaceholder(used.password)) ||
+               (used.switchSource != SettingSource::ConfigFile &&
+                isPlaceholder(used.decryptSwitch)) ||
+               used.keyPlaceholder) {
+        findings->verdict = ConfigVerdict::Placeholder;
+    } else if (used.fileUnseen && used.keySource != SettingSource::KeyApart && !switchedOff) {
+        findings->verdict = ConfigVerdict::KeyOutOfSight;
+        findings->reason = file->why + QStringLiteral("；把应用用的公钥填进“另给的公钥”即可检查");
+    } else if (!used.password || used.password->value.isEmpty()) {
+        findings->reason = QStringLiteral("没有找到加密后的密码（password）");
+        findings->reasonCode = QStringLiteral("no-password");
+        if (used.fileUnseen)
+            findings->reason += QStringLiteral("，它也许在本页读不到的 config.file 文件里");
+    } else {
+        // With decryption on and no key anywhere, the pool decrypts with its default key.
+        // With it off, a key given is still tried, for the traps.
+        if (used.keySource != SettingSource::PoolDefault || used.decryptOn)
+            decryption = decryptAsThePool(used.key, used.password->value);
+        if (!used.decryptOn || !settings.filterOn) {
+            findings->verdict = ConfigVerdict::DecryptionOff;
+            findings->reason = offReason(used);
+            findings->reasonCode = QStringLiteral("decryption-off");
+        } else if (decryption->outcome == PoolDecryption::Outcome::Decrypted) {
+            findings->verdict = ConfigVerdict::Decrypts;
+            findings->decrypted = decryption->plain;
+        } else if (used.keySource == SettingSource::PoolDefault) {
+            findings->reason =
+                QStringLiteral("没有 config.decrypt.key，连接池改用它自带的默认公钥，") +
+                decryptionReason(*decryption, used.keySource);
+            findings->reasonCode = QStringLiteral("cannot-decrypt");
+        } else {
+            findings->reason = decryptionReason(*decryption, used.keySource);
+            findings->reasonCode = QStringLiteral("cannot-decrypt");
+            // A key that is no public key is the line to mend; a cipher that does not open,
+            // the password's.
+            const bool keyAtFault =
+                decryption->outcome != PoolDecryption::Outcome::CipherMalformed &&
+                decryption->outcome != PoolDecryption::Outcome::CipherDoesNotOpen;
+            if (keyAtFault && used.keySource == SettingSource::Configuration && settings.key)
+                findings->reasonLine = settings.key->line;
+        }
+    }
+    return decryption;
+}
+
 } // namespace
 
 ConfigFindings checkConfiguration(const QString& text, ConfigFormat format, const CheckStop* stop)
@@ -325,57 +384,8 @@ ConfigFindings checkConfiguration(const QString& text, ConfigFormat format,
     findings.meansToDecrypt =
         settings->filterOn || settings->decryptSwitch || hasKey(*settings) || used.decryptOn;
 
-    // Known off by the configuration's own switch, which the filter tests before the file's.
-    const bool switchedOff = !settings->decryptSwitchText.isEmpty() && !settings->decryptOn;
-    std::optional<PoolDecryption> decryption;
-    if (file && file->outcome == PoolConfigFile::Outcome::Unloadable) {
-        findings.reason = QStringLiteral("连接池读不了 ") + file->why +
-                          QStringLiteral("，数据源初始化时就会报错（Cannot load remote config "
-                                         "file），应用起不来");
-        findings.reasonCode = QStringLiteral("config-file-unloadable");
-        findings.reasonLine = settings->connectionLine;
-    } else if ((used.passwordSource != SettingSource::ConfigFile && isPlaceholder(used.password)) ||
-               (used.switchSource != SettingSource::ConfigFile &&
-                isPlaceholder(used.decryptSwitch)) ||
-               used.keyPlaceholder) {
-        findings.verdict = ConfigVerdict::Placeholder;
-    } else if (used.fileUnseen && used.keySource != SettingSource::KeyApart && !switchedOff) {
-        findings.verdict = ConfigVerdict::KeyOutOfSight;
-        findings.reason = file->why + QStringLiteral("；把应用用的公钥填进“另给的公钥”即可检查");
-    } else if (!used.password || used.password->value.isEmpty()) {
-        findings.reason = QStringLiteral("没有找到加密后的密码（password）");
-        findings.reasonCode = QStringLiteral("no-password");
-        if (used.fileUnseen)
-            findings.reason += QStringLiteral("，它也许在本页读不到的 config.file 文件里");
-    } else {
-        // With decryption on and no key anywhere, the pool decrypts with its default key.
-        // With it off, a key given is still tried, for the traps.
-        if (used.keySource != SettingSource::PoolDefault || used.decryptOn)
-            decryption = decryptAsThePool(used.key, used.password->value);
-        if (!used.decryptOn || !settings->filterOn) {
-            findings.verdict = ConfigVerdict::DecryptionOff;
-            findings.reason = offReason(used);
-            findings.reasonCode = QStringLiteral("decryption-off");
-        } else if (decryption->outcome == PoolDecryption::Outcome::Decrypted) {
-            findings.verdict = ConfigVerdict::Decrypts;
-            findings.decrypted = decryption->plain;
-        } else if (used.keySource == SettingSource::PoolDefault) {
-            findings.reason =
-                QStringLiteral("没有 config.decrypt.key，连接池改用它自带的默认公钥，") +
-                decryptionReason(*decryption, used.keySource);
-            findings.reasonCode = QStringLiteral("cannot-decrypt");
-        } else {
-            findings.reason = decryptionReason(*decryption, used.keySource);
-            findings.reasonCode = QStringLiteral("cannot-decrypt");
-            // A key that is no public key is the line to mend; a cipher that does not open,
-            // the password's.
-            const bool keyAtFault =
-                decryption->outcome != PoolDecryption::Outcome::CipherMalformed &&
-                decryption->outcome != PoolDecryption::Outcome::CipherDoesNotOpen;
-            if (keyAtFault && used.keySource == SettingSource::Configuration && settings->key)
-                findings.reasonLine = settings->key->line;
-        }
-    }
+    const std::optional<PoolDecryption> decryption =
+        judge(*settings, used, file ? &*file : nullptr, &findings);
     findings.traps = trapsOf(*settings, used, file, decryption ? &*decryption : nullptr);
     for (const ConfigTrap trap : findings.traps)
         findings.trapLines.append(trapLine(trap, *settings, findings.passwordLine));
