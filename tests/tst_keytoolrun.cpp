@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include <atomic>
+#include <filesystem>
 #include <thread>
 
 #ifdef Q_OS_UNIX
@@ -35,6 +36,8 @@ private slots:
     void pressRunsInTheJvmWaitingInReserve();
     void staleReserveIsNeverUsed_data();
     void staleReserveIsNeverUsed();
+    void changedJarGetsAFreshReserveBeforeThePress_data();
+    void changedJarGetsAFreshReserveBeforeThePress();
     void killedReserveIsReplacedUnseen_data();
     void killedReserveIsReplacedUnseen();
     void idleReserveEnds();
@@ -258,6 +261,68 @@ void TestKeyToolRun::staleReserveIsNeverUsed()
                  qPrintable(m_output));
     }
     QTRY_VERIFY(processIsGone(reserved));
+}
+
+// A jar replaced on disk under a waiting JVM: a JVM for the new jar takes its place at once,
+// without a press, and the next press runs in it.
+void TestKeyToolRun::changedJarGetsAFreshReserveBeforeThePress_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("withTool");
+    QTest::newRow("replaced by a rename") << "rename" << true;
+    QTest::newRow("rewritten in place") << "rewrite" << true;
+    QTest::newRow("replaced by a jar without the key tool") << "rename" << false;
+}
+
+void TestKeyToolRun::changedJarGetsAFreshReserveBeforeThePress()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, withTool);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString jar = folder.filePath(QStringLiteral("druid.jar"));
+    QVERIFY(QFile::copy(QStringLiteral(KEYTOOL_DOUBLE_JAR), jar));
+    qputenv("KESTRUNE_DOUBLE_MODE", "pid");
+    m_run.prepare(jar);
+    const qint64 reserved = waitingJvm(m_run);
+    QVERIFY(reserved > 0);
+
+    QTest::qWait(20); // so that the change time moves on
+    if (change == QLatin1String("rename")) {
+        // As a download or a build puts a jar in place: written beside it, then renamed over it.
+        const QString next = folder.filePath(QStringLiteral("druid.jar.new"));
+        QVERIFY(QFile::copy(withTool ? QStringLiteral(KEYTOOL_DOUBLE_JAR)
+                                     : QStringLiteral(KEYTOOL_CHECK_JAR),
+                            next));
+        std::error_code failure;
+        std::filesystem::rename(QFile::encodeName(next).toStdString(),
+                                QFile::encodeName(jar).toStdString(), failure);
+        QVERIFY2(!failure, failure.message().c_str());
+    } else {
+        QFile file(jar);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        const QByteArray bytes = file.readAll();
+        QVERIFY(file.seek(0));
+        QCOMPARE(file.write(bytes), bytes.size());
+    }
+
+    // No press: the stale JVM ends and another waits.
+    QTRY_VERIFY_WITH_TIMEOUT(m_run.reserve().isWaiting() && m_run.reserve().processId() != reserved,
+                             30000);
+    QTRY_VERIFY(processIsGone(reserved));
+    m_jar = jar;
+    m_password = QStringLiteral("s3cret!");
+    if (withTool) {
+        const qint64 fresh = waitingJvm(m_run);
+        QVERIFY(fresh > 0 && fresh != reserved);
+        QCOMPARE(generate("pid").report.status, GenerateStatus::Verified);
+        QVERIFY2(m_output.startsWith(QStringLiteral("pid:%1\n").arg(fresh)), qPrintable(m_output));
+    } else {
+        // Only a JVM started on the new jar lacks the tool.
+        QCOMPARE(generate("pid").report.status, GenerateStatus::ToolFailed);
+        QVERIFY2(m_errorOutput.contains(QLatin1String("Could not find or load main class")),
+                 qPrintable(m_errorOutput));
+    }
 }
 
 // A reserve killed while it waits costs the press time, never its result.
