@@ -56,7 +56,7 @@ KeyToolCommand makeKeyToolCommand(const QString& jarPath, const QString& launche
 
 // What the launcher reads on its standard input: the length of the password's UTF-8 bytes as
 // four bytes, most significant first, then those bytes. Any byte may be in them; an empty
-// password reaches the tool as no argument at all. Zeros follow up to LauncherInputMinimum
+// password reaches the tool as one empty argument. Zeros follow up to LauncherInputMinimum
 // bytes, which the launcher never reads.
 QByteArray launcherInput(const QString& password);
 

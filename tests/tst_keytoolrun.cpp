@@ -53,6 +53,8 @@ private slots:
 #endif
     void argumentsReachTheToolExactly_data();
     void argumentsReachTheToolExactly();
+    void emptyPasswordMakesAVerifiedSet_data();
+    void emptyPasswordMakesAVerifiedSet();
     void jarInNonAsciiFolderIsFound();
     void jarFolderReachesJavaExactly_data();
     void jarFolderReachesJavaExactly();
@@ -604,7 +606,8 @@ void TestKeyToolRun::argumentsReachTheToolExactly_data()
     QTest::newRow("NUL") << QString::fromUtf8("a\0b", 3)
                          << QStringList{QString::fromUtf8("a\0b", 3)};
     QTest::newRow("emoji") << QString::fromUtf8("key🔑") << QStringList{QString::fromUtf8("key🔑")};
-    QTest::newRow("empty password: no argument") << "" << QStringList{};
+    // As "java -cp druid.jar ConfigTools ''" gives it.
+    QTest::newRow("empty password: one empty argument") << "" << QStringList{""};
 }
 
 void TestKeyToolRun::argumentsReachTheToolExactly()
@@ -622,6 +625,30 @@ void TestKeyToolRun::argumentsReachTheToolExactly()
     expectedLines.append(QStringLiteral("argc:%1").arg(expected.size()));
     QCOMPARE(m_output, expectedLines.join(QLatin1Char('\n')) + QLatin1Char('\n'));
     QCOMPARE(m_errorOutput, QString());
+}
+
+// An empty database password is a password too: the tool encrypts the empty string, and the
+// set is checked against it. The real pool's tool throws when it is given no argument at all.
+void TestKeyToolRun::emptyPasswordMakesAVerifiedSet_data()
+{
+    QTest::addColumn<QString>("jar");
+    QTest::addColumn<QString>("password");
+    QTest::newRow("key tool double") << QStringLiteral(KEYTOOL_DOUBLE_JAR) << "";
+    QTest::newRow("the real pool") << QStringLiteral(REAL_POOL_JAR) << "";
+    QTest::newRow("the real pool, a password") << QStringLiteral(REAL_POOL_JAR) << "s3cret!";
+}
+
+void TestKeyToolRun::emptyPasswordMakesAVerifiedSet()
+{
+    QFETCH(QString, jar);
+    QFETCH(QString, password);
+    QVERIFY2(QFileInfo(jar).isFile(), qPrintable(jar));
+    m_jar = jar;
+    m_password = password;
+    const RunVerdict verdict = generate("normal");
+    QCOMPARE(m_errorOutput, QString());
+    QCOMPARE(verdict.report.status, GenerateStatus::Verified);
+    QVERIFY(verdict.values.password && !verdict.values.password->isEmpty());
 }
 
 void TestKeyToolRun::jarInNonAsciiFolderIsFound()
