@@ -1,5 +1,6 @@
 #include "ApplicationSetup.h"
 #include "CoreDumps.h"
+#include "EarlierClassData.h"
 #include "RunningCopy.h"
 #include "SingleInstanceGuard.h"
 #include "TerminationSignals.h"
@@ -8,9 +9,11 @@
 #include "WindowLossWatch.h"
 
 #include <QApplication>
+#include <QStandardPaths>
 
 #include <cstdio>
 #include <memory>
+#include <thread>
 
 int main(int argc, char* argv[])
 {
@@ -48,6 +51,11 @@ int main(int argc, char* argv[])
     useUtf8CharacterTypes();
     setUpApplication(app);
     trySetStyle(app, QString::fromLatin1(DefaultStyleName));
+
+    // The earlier version's class-data archives go, on a thread of their own so that the
+    // window does not wait for the disk; joined as the program ends.
+    const std::jthread earlierClassData(
+        removeEarlierClassData, QStandardPaths::writableLocation(QStandardPaths::CacheLocation));
 
     TForm1 form;
     form.showCentred();

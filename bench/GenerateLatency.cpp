@@ -1,6 +1,7 @@
 #include "GenerateLatency.h"
 
 #include "KeyToolCommand.h"
+#include "SearchPathJava.h"
 #include "Unit1.h"
 
 #include <QCoreApplication>
@@ -158,7 +159,7 @@ LatencySamples measureGenerateLatency(TForm1& form, int pairs, PressKind kind)
     form.LabeledEdit_pass->setText(QString::fromLatin1(Password));
 
     // The bare command as a user types it, with the launcher the form finds.
-    const KeyToolCommand command{findJavaLauncher(),
+    const KeyToolCommand command{javaLauncherOnSearchPath(),
                                  {QStringLiteral("-cp"), QStringLiteral(KEYTOOL_DOUBLE_JAR),
                                   QString::fromLatin1(KeyToolClass),
                                   QString::fromLatin1(Password)}};

@@ -41,7 +41,7 @@ void CapturedRun::start(const KeyToolCommand& command, ChunkSink onChunk)
             this, [this] { finish(RunOutcome::ProcessFailed); }, Qt::QueuedConnection);
         return;
     }
-    prepareChildProcess(m_process, command);
+    setUpChildProcess(m_process, command);
     m_process.setWorkingDirectory(m_workingFolder.path());
     m_process.start(QIODevice::ReadWrite);
 }
@@ -60,11 +60,6 @@ void CapturedRun::onInputWritten()
     // Once all of it is in the pipe, QProcess has let go of the bytes.
     if (m_process.bytesToWrite() == 0)
         wipe(m_input.bytes);
-}
-
-bool CapturedRun::isRunning() const
-{
-    return !m_ended && m_onChunk;
 }
 
 bool CapturedRun::withinLimit(qsizetype bytes)
@@ -137,7 +132,7 @@ QString CapturedRun::errorOutput() const
 
 void CapturedRun::onStartFailed()
 {
-    finish(startFailureOutcome(m_process));
+    finish(startFailureOutcome());
 }
 
 void CapturedRun::onFinished()

@@ -49,8 +49,6 @@ public:
     // after the last piece. A run object runs once.
     void start(const KeyToolCommand& command, ChunkSink onChunk);
 
-    bool isRunning() const;
-
     // Where later pieces of standard output go from now on.
     void setChunkSink(ChunkSink onChunk) { m_onChunk = std::move(onChunk); }
 

@@ -12,8 +12,8 @@
 // without a console window on Windows, gives it a UTF-8 locale on Unix, and ties its life to
 // this program's: on Linux it is killed when this program ends, on Windows it is held in a
 // job that the system closes when this program ends. (On macOS an orderly end stops it.)
-void prepareChildProcess(QProcess& process, const KeyToolCommand& command);
+void setUpChildProcess(QProcess& process, const KeyToolCommand& command);
 
-// Tells a start that failed for want of pipes (file descriptors or handles exhausted)
-// from a program that could not be started.
-RunOutcome startFailureOutcome(const QProcess& process);
+// Called as soon as a start has failed: tells a start that failed for want of pipes (file
+// descriptors or handles exhausted) from a program that could not be started.
+RunOutcome startFailureOutcome();

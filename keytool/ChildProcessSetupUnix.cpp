@@ -13,7 +13,7 @@
 #include <sys/prctl.h>
 #endif
 
-void prepareChildProcess(QProcess& process, const KeyToolCommand& command)
+void setUpChildProcess(QProcess& process, const KeyToolCommand& command)
 {
     process.setProgram(command.program);
     process.setArguments(command.arguments);
@@ -43,9 +43,8 @@ void prepareChildProcess(QProcess& process, const KeyToolCommand& command)
     });
 }
 
-RunOutcome startFailureOutcome(const QProcess& process)
+RunOutcome startFailureOutcome()
 {
-    Q_UNUSED(process);
     // A program that cannot be run (missing, not executable, not a program, a bad #! line)
     // is reported by the forked child, while the descriptors stay free. A start that failed
     // for want of descriptors is reported at once, with the table still full: then there is

@@ -41,7 +41,7 @@ void holdInJob(qint64 processId)
 
 } // namespace
 
-void prepareChildProcess(QProcess& process, const KeyToolCommand& command)
+void setUpChildProcess(QProcess& process, const KeyToolCommand& command)
 {
     process.setProgram(command.program);
     // QProcess quotes only arguments with blanks; the Java launcher would expand an
@@ -54,8 +54,7 @@ void prepareChildProcess(QProcess& process, const KeyToolCommand& command)
                      [&process] { holdInJob(process.processId()); });
 }
 
-RunOutcome startFailureOutcome(const QProcess& process)
+RunOutcome startFailureOutcome()
 {
-    Q_UNUSED(process);
     return RunOutcome::ProcessFailed;
 }

@@ -1,28 +1,15 @@
 #include "JavaFinder.h"
 
 #include "JavaPlaces.h"
-#include "KeyToolCommand.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSet>
 #include <QStandardPaths>
 
 #include <algorithm>
 
 namespace {
-
-QString launcherOf(const QString& home)
-{
-    return QDir(home).filePath(QStringLiteral("bin/") + javaLauncherName());
-}
-
-bool canRun(const QString& launcher)
-{
-    const QFileInfo info(launcher);
-    return info.isFile() && info.isExecutable();
-}
 
 QStringList systemHomes(const JavaSearchRoots& roots)
 {
@@ -54,8 +41,8 @@ QList<FoundJava> releasedHomes(const QStringList& homes, JavaPlace place)
         const QString home = QDir::cleanPath(QDir::fromNativeSeparators(listed));
         if (home.isEmpty() || !QDir::isAbsolutePath(home))
             continue;
-        const QString launcher = launcherOf(home);
-        if (!canRun(launcher))
+        const QString launcher = javaLauncherIn(home);
+        if (!canRunProgram(launcher))
             continue;
         const JavaRelease release = javaRelease(launcher);
         if (release.feature == 0)
@@ -68,7 +55,9 @@ QList<FoundJava> releasedHomes(const QStringList& homes, JavaPlace place)
     return found;
 }
 
-QList<FoundJava> foundIn(JavaPlace place, const JavaSearchRoots& roots)
+} // namespace
+
+QList<FoundJava> javasAt(JavaPlace place, const JavaSearchRoots& roots)
 {
     switch (place) {
     case JavaPlace::Path: {
@@ -83,8 +72,8 @@ QList<FoundJava> foundIn(JavaPlace place, const JavaSearchRoots& roots)
         QList<FoundJava> found;
         for (const QString& value : roots.javaHomes) {
             const QString home = QDir::cleanPath(QDir::fromNativeSeparators(value));
-            const QString launcher = launcherOf(home);
-            if (!home.isEmpty() && QDir::isAbsolutePath(home) && canRun(launcher))
+            const QString launcher = javaLauncherIn(home);
+            if (!home.isEmpty() && QDir::isAbsolutePath(home) && canRunProgram(launcher))
                 found.append({launcher, home, javaRelease(launcher), place});
         }
         return found;
@@ -96,11 +85,6 @@ QList<FoundJava> foundIn(JavaPlace place, const JavaSearchRoots& roots)
     }
     return {};
 }
-
-constexpr JavaPlace Places[] = {JavaPlace::Path, JavaPlace::JavaHome, JavaPlace::User,
-                                JavaPlace::System};
-
-} // namespace
 
 JavaSearchRoots JavaSearchRoots::ofThisSystem()
 {
@@ -117,19 +101,6 @@ JavaSearchRoots JavaSearchRoots::ofThisSystem()
     return roots;
 }
 
-QStringList javaHomesIn(const QString& folder)
-{
-    QStringList homes;
-    const QDir dir(folder);
-    for (const QString& name : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
-        const QString home = dir.filePath(name);
-        const QString bundleHome = home + QStringLiteral("/Contents/Home");
-        homes.append(!canRun(launcherOf(home)) && canRun(launcherOf(bundleHome)) ? bundleHome
-                                                                                 : home);
-    }
-    return homes;
-}
-
 QString javaLauncherOnPath(const QStringList& pathEntries)
 {
     // Relative or empty entries would resolve against the current folder.
@@ -143,26 +114,10 @@ QString javaLauncherOnPath(const QStringList& pathEntries)
     return QStandardPaths::findExecutable(javaLauncherName(), absoluteEntries);
 }
 
-QList<FoundJava> findJavas(const JavaSearchRoots& roots)
-{
-    QList<FoundJava> all;
-    QSet<QString> launchers; // resolved, so that a home reached twice through links counts once
-    for (const JavaPlace place : Places) {
-        for (FoundJava& java : foundIn(place, roots)) {
-            const QString resolved = QFileInfo(java.launcher).canonicalFilePath();
-            if (!launchers.contains(resolved)) {
-                launchers.insert(resolved);
-                all.append(std::move(java));
-            }
-        }
-    }
-    return all;
-}
-
 std::optional<FoundJava> findJava(const JavaSearchRoots& roots)
 {
-    for (const JavaPlace place : Places) {
-        const QList<FoundJava> found = foundIn(place, roots);
+    for (const JavaPlace place : JavaPlacesInOrder) {
+        const QList<FoundJava> found = javasAt(place, roots);
         if (!found.isEmpty())
             return found.first();
     }

@@ -48,12 +48,16 @@ struct JavaSearchRoots
 // be run; never the current folder. Empty when there is none.
 QString javaLauncherOnPath(const QStringList& pathEntries);
 
-// Every Java found, in the order they are preferred: the search path's, JAVA_HOME's and
-// JDK_HOME's, then the user's and the system's homes, newest release first within each.
-// Each launcher is listed once, at its first place. A home is taken only when it has a
-// launcher; the user's and the system's also need a release file that names the version.
-// Anything broken or unreadable is passed over. No process is started.
-QList<FoundJava> findJavas(const JavaSearchRoots& roots);
+// The Javas found at one place, in the order they are preferred there: newest release first
+// among the user's and the system's homes. A home is taken only when it has a launcher; the
+// user's and the system's also need a release file that names the version. Anything broken or
+// unreadable is passed over. No process is started.
+QList<FoundJava> javasAt(JavaPlace place, const JavaSearchRoots& roots);
 
-// The first of findJavas(), looking no further than needed.
+// The places in the order they are tried.
+inline constexpr JavaPlace JavaPlacesInOrder[] = {JavaPlace::Path, JavaPlace::JavaHome,
+                                                  JavaPlace::User, JavaPlace::System};
+
+// The Java a press runs: the first found at the first place that has one (the search path's,
+// JAVA_HOME's and JDK_HOME's, then the user's and the system's homes), looking no further.
 std::optional<FoundJava> findJava(const JavaSearchRoots& roots);

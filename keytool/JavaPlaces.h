@@ -6,7 +6,15 @@
 // Where Java is usually installed on this platform, and what to tell the user when the search
 // found none. One body per platform: JavaPlacesLinux.cpp (also other Unix systems),
 // JavaPlacesMacOS.cpp, JavaPlacesWindows.cpp; JavaPlacesUnix.cpp holds what Linux and macOS
-// share.
+// share, JavaPlaces.cpp what every platform shares.
+
+// The Java launcher's file name on this platform ("java.exe" on Windows, so that a
+// "java.bat" or "java.cmd" found earlier on the search path is never picked).
+QString javaLauncherName();
+// The launcher of a Java home: bin/java.
+QString javaLauncherIn(const QString& home);
+// A file that this user may run.
+bool canRunProgram(const QString& path);
 
 // The system's folders of Java homes, in the order they are tried.
 QStringList systemJavaFolders();

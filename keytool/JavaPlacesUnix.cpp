@@ -1,7 +1,5 @@
 #include "JavaPlaces.h"
 
-#include "KeyToolCommand.h"
-
 #include <QDir>
 
 QString javaLauncherName()

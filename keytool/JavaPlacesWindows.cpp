@@ -1,7 +1,6 @@
 #include "JavaPlaces.h"
 
 #include "JavaRegistryHomes.h"
-#include "KeyToolCommand.h"
 
 #include <QDir>
 

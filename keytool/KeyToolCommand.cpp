@@ -1,6 +1,5 @@
 #include "KeyToolCommand.h"
 
-#include "JavaFinder.h"
 #include "SecretMemory.h"
 
 #include <QDir>
@@ -8,11 +7,6 @@
 #include <QtEndian>
 
 #include <algorithm>
-
-QString findJavaLauncher()
-{
-    return javaLauncherOnPath(JavaSearchRoots::ofThisSystem().pathEntries);
-}
 
 KeyToolCommand makeKeyToolCommand(const QString& jarPath, const QString& launcherFolder,
                                   const QString& javaLauncher)

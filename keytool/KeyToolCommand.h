@@ -47,25 +47,16 @@ struct KeyToolCommand
     bool operator==(const KeyToolCommand&) const = default;
 };
 
-// The Java launcher's file name on this platform ("java.exe" on Windows, so that a
-// "java.bat" or "java.cmd" found earlier on the search path is never picked).
-QString javaLauncherName();
-
-// Looks the launcher up on the absolute entries of the search path only: never in the
-// current folder or the program's own folder. Empty when there is none. A press looks further
-// (JavaFinder.h); this is the search path's part of that.
-QString findJavaLauncher();
-
 // java <JvmOptions> -cp <launcher folder><separator><absolute jar path> KestruneLauncher
 //      com.alibaba.druid.filter.config.ConfigTools
 // The launcher's folder comes first, so that no class of the jar stands in for it. The jar
 // path is made absolute so that it does not depend on the working folder.
 KeyToolCommand makeKeyToolCommand(const QString& jarPath, const QString& launcherFolder,
-                                  const QString& javaLauncher = findJavaLauncher());
+                                  const QString& javaLauncher);
 
 // What the launcher reads on its standard input: the length of the password's UTF-8 bytes as
 // four bytes, most significant first, then those bytes. Any byte may be in them; an empty
-// password reaches the tool as no argument at all. Zeros follow up to LauncherInputMinimum
+// password reaches the tool as one empty argument. Zeros follow up to LauncherInputMinimum
 // bytes, which the launcher never reads.
 QByteArray launcherInput(const QString& password);
 

@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <utility>
+
 namespace {
 
 GenerateReport refused(GenerateStatus status, const QString& detail)
@@ -20,7 +22,13 @@ GenerateReport refused(GenerateStatus status, const QString& detail)
 
 } // namespace
 
-KeyToolRun::KeyToolRun(QObject* parent) : QObject(parent) {}
+KeyToolRun::KeyToolRun(QObject* parent) : QObject(parent)
+{
+    // The next press finds a JVM for the jar as it is now.
+    connect(&m_reserve, &KeyToolReserve::jarChanged, this, &KeyToolRun::prepare);
+    connect(&m_reserve, &KeyToolReserve::died, this,
+            [this](const QString& jarPath) { replaceDeadReserve(jarPath, false); });
+}
 
 KeyToolRun::~KeyToolRun()
 {
@@ -44,8 +52,8 @@ std::optional<FoundJava> KeyToolRun::javaToRun() const
     return findJava(m_javaSearchRoots ? *m_javaSearchRoots : JavaSearchRoots::ofThisSystem());
 }
 
-std::variant<KeyToolRun::Prepared, GenerateReport>
-KeyToolRun::preparedFor(const QString& jarPath) const
+std::variant<KeyToolRun::PlannedRun, GenerateReport>
+KeyToolRun::planFor(const QString& jarPath) const
 {
     // A folder or a pipe would make Java fail, or wait forever for data.
     if (!QFileInfo(jarPath).isFile())
@@ -57,12 +65,11 @@ KeyToolRun::preparedFor(const QString& jarPath) const
     if (!commandLineCarries(jarPath))
         return refused(GenerateStatus::ArgumentNotCarried, QStringLiteral("jar 路径"));
 
-    Prepared prepared;
+    PlannedRun planned;
     const std::optional<FoundJava> java = javaToRun();
-    prepared.launch = KeyToolLaunch{
-        .jarPath = jarPath, .launcher = java ? java->launcher : QString(), .java = java};
+    planned.launch = KeyToolLaunch{.jarPath = jarPath, .java = java};
     if (!java)
-        return prepared; // reported from the event loop, as a start that failed
+        return planned; // reported from the event loop, as a start that failed
     const LauncherPlacement placement =
         placeLauncherClass(m_launcherFolder ? *m_launcherFolder : defaultLauncherFolder());
     if (placement.folder.isEmpty())
@@ -71,17 +78,23 @@ KeyToolRun::preparedFor(const QString& jarPath) const
         return refused(
             GenerateStatus::LauncherUnavailable,
             QStringLiteral("启动类所在的路径无法放进 Java 的类路径：%1").arg(placement.folder));
-    prepared.command = makeKeyToolCommand(jarPath, placement.folder, java->launcher);
-    return prepared;
+    planned.command = makeKeyToolCommand(jarPath, placement.folder, java->launcher);
+    return planned;
 }
 
 void KeyToolRun::prepare(const QString& jarPath)
 {
-    ++m_requests;
-    const auto prepared = preparedFor(jarPath);
-    if (const Prepared* run = std::get_if<Prepared>(&prepared);
+    m_reserveReplaced = false;
+    warmUpReserve(jarPath);
+}
+
+void KeyToolRun::warmUpReserve(const QString& jarPath)
+{
+    m_reserveOrders.outdate();
+    const auto planned = planFor(jarPath);
+    if (const PlannedRun* run = std::get_if<PlannedRun>(&planned);
         run && !run->command.program.isEmpty())
-        m_reserve.prepare(reserveKeyFor(run->command, jarPath));
+        m_reserve.warmUp(reserveKeyFor(run->command, jarPath));
     else
         m_reserve.clear();
 }
@@ -90,12 +103,12 @@ std::optional<GenerateReport> KeyToolRun::start(const QString& jarPath, const QS
 {
     stop(); // the running child and everything it would still deliver
 
-    auto prepared = preparedFor(jarPath);
-    if (GenerateReport* refusal = std::get_if<GenerateReport>(&prepared))
+    auto planned = planFor(jarPath);
+    if (GenerateReport* refusal = std::get_if<GenerateReport>(&planned))
         return *refusal;
     // Storage of its own, which nothing else holds when it is overwritten.
     m_password = unsharedCopy(password);
-    Prepared& run = std::get<Prepared>(prepared);
+    PlannedRun& run = std::get<PlannedRun>(planned);
     m_launch = run.launch;
     m_command = run.command;
 
@@ -104,20 +117,14 @@ std::optional<GenerateReport> KeyToolRun::start(const QString& jarPath, const QS
         return std::nullopt;
     }
     QString outputSoFar;
-    if (std::unique_ptr<CapturedRun> waiting =
-            m_reserve.take(reserveKeyFor(m_command, jarPath), &outputSoFar)) {
-        adopt(std::move(waiting));
+    if (CapturedRun* waiting =
+            m_reserve.take(reserveKeyFor(m_command, jarPath), this, &outputSoFar)) {
+        adopt(waiting);
         m_childFromReserve = true;
         // What it wrote while it waited is the run's too, ahead of the rest, but no signal
         // comes from inside this call.
         if (!outputSoFar.isEmpty())
-            QMetaObject::invokeMethod(
-                this,
-                [this, child = m_child.get(), outputSoFar] {
-                    if (m_child.get() == child)
-                        deliver(outputSoFar);
-                },
-                Qt::QueuedConnection);
+            m_runs.later(this, [this, outputSoFar] { deliver(outputSoFar); });
     } else {
         startChild(m_command);
     }
@@ -127,8 +134,9 @@ std::optional<GenerateReport> KeyToolRun::start(const QString& jarPath, const QS
 
 void KeyToolRun::stop()
 {
-    ++m_requests;
-    m_child.reset();
+    m_runs.outdate();
+    m_reserveOrders.outdate();
+    delete std::exchange(m_child, nullptr);
     m_childFromReserve = false;
     m_standardOutput.clear();
     wipe(m_password);
@@ -140,19 +148,34 @@ void KeyToolRun::endChildren()
     m_reserve.clear();
 }
 
+void KeyToolRun::replaceDeadReserve(const QString& jarPath, bool takenByThePress)
+{
+    // Killed just before the press, before the event loop saw it: it took the password and
+    // said nothing. That costs the press time, never its result.
+    if (takenByThePress) {
+        startChild(m_command);
+        m_child->writeInput(launcherInput(m_password));
+        return;
+    }
+    // Died while it waited: started again once, unless a jar was named or a press made
+    // meanwhile; after that the next press starts its own JVM.
+    if (std::exchange(m_reserveReplaced, true))
+        return;
+    m_reserveOrders.later(this, [this, jarPath] { warmUpReserve(jarPath); });
+}
+
 void KeyToolRun::startChild(const KeyToolCommand& command)
 {
     m_childFromReserve = false;
-    m_child = std::make_unique<CapturedRun>(this);
-    connect(m_child.get(), &CapturedRun::ended, this, &KeyToolRun::onChildEnded);
+    m_child = new CapturedRun(this);
+    connect(m_child, &CapturedRun::ended, this, &KeyToolRun::onChildEnded);
     m_child->start(command, [this](const QString& piece) { deliver(piece); });
 }
 
-void KeyToolRun::adopt(std::unique_ptr<CapturedRun> run)
+void KeyToolRun::adopt(CapturedRun* run)
 {
-    m_child = std::move(run);
-    m_child->setParent(this); // found among the window's objects, and gone with them
-    connect(m_child.get(), &CapturedRun::ended, this, &KeyToolRun::onChildEnded);
+    m_child = run;
+    connect(m_child, &CapturedRun::ended, this, &KeyToolRun::onChildEnded);
     m_child->setChunkSink([this](const QString& piece) { deliver(piece); });
 }
 
@@ -166,32 +189,24 @@ void KeyToolRun::onChildEnded(RunOutcome outcome)
 {
     // This is called from inside the child's own signal: let go of it now and free it once
     // control is back in the event loop. Whoever hears of the end may start the next run.
-    CapturedRun* child = m_child.release();
+    CapturedRun* child = std::exchange(m_child, nullptr);
+    disconnect(child, nullptr, this, nullptr);
     child->deleteLater();
-    const bool fromReserve = std::exchange(m_childFromReserve, false);
+    m_runs.outdate();
 
-    // A JVM in reserve that was killed or crashed before it got the password says nothing at
-    // all; the press is then run as if there had been none.
-    if (fromReserve && outcome == RunOutcome::Finished && child->bytesReceived() == 0 &&
-        (child->crashed() || child->exitCode() != 0)) {
-        startChild(m_command);
-        m_child->writeInput(launcherInput(m_password));
+    if (std::exchange(m_childFromReserve, false) && outcome == RunOutcome::Finished &&
+        child->bytesReceived() == 0 && (child->crashed() || child->exitCode() != 0)) {
+        replaceDeadReserve(m_launch.jarPath, true);
         return;
     }
 
     // The next press finds a JVM waiting, unless a jar was named or a press made meanwhile.
-    QMetaObject::invokeMethod(
-        this,
-        [this, jarPath = m_launch.jarPath, requests = m_requests] {
-            if (requests == m_requests)
-                prepare(jarPath);
-        },
-        Qt::QueuedConnection);
+    m_reserveOrders.later(this, [this, jarPath = m_launch.jarPath] { prepare(jarPath); });
 
     if (outcome != RunOutcome::Finished && outcome != RunOutcome::OutputLimitReached) {
         GenerateReport failure;
         failure.status = outcome == RunOutcome::PipeFailed ? GenerateStatus::PipeFailed
-                         : m_launch.launcher.isEmpty()     ? GenerateStatus::JavaNotFound
+                         : !m_launch.java                  ? GenerateStatus::JavaNotFound
                                                            : GenerateStatus::ProcessFailed;
         m_standardOutput.clear();
         wipe(m_password);

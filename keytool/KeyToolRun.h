@@ -5,13 +5,13 @@
 #include "KeyToolCommand.h"
 #include "KeyToolReserve.h"
 #include "MarkedLines.h"
+#include "RequestGeneration.h"
 #include "RunOutcome.h"
 #include "RunVerdict.h"
 
 #include <QObject>
 #include <QString>
 
-#include <memory>
 #include <optional>
 #include <variant>
 
@@ -21,8 +21,7 @@ class CapturedRun;
 struct KeyToolLaunch
 {
     QString jarPath;
-    QString launcher;              // the Java launcher; empty when none was found
-    std::optional<FoundJava> java; // where it was found, and which Java it is
+    std::optional<FoundJava> java; // the Java launcher, where it was found and which Java it is
 };
 
 // A press of Generate, from the checks of its jar path to the judged result: finds the Java
@@ -31,7 +30,8 @@ struct KeyToolLaunch
 //
 // Once a jar has been named (prepare()), a JVM for it is started ahead of the press and waits
 // in reserve (KeyToolReserve), so that the press does not wait for a JVM to start; a press
-// that finds none fitting starts its own, and after every run the next one is put in reserve.
+// that finds none fitting starts its own, and after every run the next one is put in reserve,
+// as it is when the jar changes on disk.
 // A path a press would refuse never reaches a JVM, not even in reserve.
 //
 // One run at a time: starting again stops a run still in progress and drops whatever it would
@@ -83,19 +83,26 @@ signals:
     void ended(const RunVerdict& verdict, const QString& errorOutput);
 
 private:
-    struct Prepared
+    struct PlannedRun
     {
         KeyToolLaunch launch;
         KeyToolCommand command;
     };
     // The checks of a press and what it would start; a refusal when it would start nothing.
-    std::variant<Prepared, GenerateReport> preparedFor(const QString& jarPath) const;
+    std::variant<PlannedRun, GenerateReport> planFor(const QString& jarPath) const;
     // The Java a run starts: the one place that decides it.
     std::optional<FoundJava> javaToRun() const;
+    // Puts a JVM for this jar in reserve when a press would run it now; ends the one waiting
+    // when a press would not.
+    void warmUpReserve(const QString& jarPath);
+    // The one place a JVM that died in reserve is dealt with, whether it died while it waited
+    // or a press took it dead.
+    void replaceDeadReserve(const QString& jarPath, bool takenByThePress);
     // Starts a JVM of its own for the command; its output and end come back to this object.
     void startChild(const KeyToolCommand& command);
-    // Takes over a run that was started before: from now on its output and end come here.
-    void adopt(std::unique_ptr<CapturedRun> run);
+    // Takes over a run that was started before, already a child of this object: from now on
+    // its output and end come here.
+    void adopt(CapturedRun* run);
     void deliver(const QString& piece);
     void onChildEnded(RunOutcome outcome);
 
@@ -108,11 +115,18 @@ private:
     QString m_password;
     // What the tool wrote on standard output, as far as values can be read from it.
     MarkedLines m_standardOutput;
-    // Declared ahead of the running child, so that the child goes first.
+    // Not a child of this object: the JVM waiting in it is not among the window's objects.
     KeyToolReserve m_reserve;
-    std::unique_ptr<CapturedRun> m_child;
-    // The child was taken from the reserve: if it turns out to have died before the press, the
-    // press is run again in a JVM of its own.
+    // The running child, a child of this object (found among the window's objects, and gone
+    // with them), which owns it.
+    CapturedRun* m_child = nullptr;
     bool m_childFromReserve = false;
-    quint64 m_requests = 0; // counts presses, stops and jars named
+    // A JVM that died in reserve was replaced once since the jar was last named or run.
+    bool m_reserveReplaced = false;
+    // Outdated by every press, stop and end of a run: what a run still has to deliver from the
+    // event loop is dropped then.
+    RequestGeneration m_runs;
+    // Outdated by every press, stop and jar named: the JVM put in reserve after a run is then
+    // no longer wanted.
+    RequestGeneration m_reserveOrders;
 };

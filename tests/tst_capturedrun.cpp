@@ -331,8 +331,10 @@ void TestCapturedRun::destroyingARunStopsTheChild()
         run.start(KeyToolCommand{QStringLiteral(CAPTURE_CHILD), {"forever"}},
                   [&](const QString& chunk) { chunks.append(chunk); });
         QTRY_COMPARE(chunks.join(QString()), QStringLiteral("started\n"));
-        pid = run.findChild<QProcess*>() ? run.findChild<QProcess*>()->processId() : 0;
-        QVERIFY(run.isRunning());
+        const QProcess* child = run.findChild<QProcess*>();
+        QVERIFY(child);
+        pid = child->processId();
+        QCOMPARE(child->state(), QProcess::Running);
     }
     QVERIFY(pid > 0);
 #ifdef Q_OS_UNIX

@@ -167,9 +167,10 @@ void TestGenerate::onlyAVerifiedSetReachesTheFields_data()
     QTest::newRow("18 Chinese characters are 54 bytes")
         << QByteArray("normal") << QString(18, QChar(0x5bc6)) << GenerateStatus::PasswordTooLong
         << QString::fromUtf8("密码超过 53 字节");
-    QTest::newRow("no password: the tool's usage line")
-        << QByteArray("normal") << "" << GenerateStatus::ToolFailed
-        << QString::fromUtf8("密钥工具出错");
+    // An empty database password is encrypted like any other, never the tool's usage line.
+    QTest::newRow("empty password: a set for the empty string")
+        << QByteArray("normal") << "" << GenerateStatus::Verified
+        << QString::fromUtf8("已校验一致");
     QTest::newRow("password line missing")
         << QByteArray("missing") << "s3cret!" << GenerateStatus::ValueMissing
         << QString::fromUtf8("输出中缺少");

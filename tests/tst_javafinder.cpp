@@ -1,11 +1,12 @@
 #include "JavaFinder.h"
-#include "KeyToolCommand.h"
+#include "JavaPlaces.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -64,6 +65,24 @@ private:
 };
 
 namespace {
+
+// Every Java found, in the order a press prefers them: each launcher once, at its first place.
+// What the search would fall back on, one place after another.
+QList<FoundJava> allJavas(const JavaSearchRoots& roots)
+{
+    QList<FoundJava> all;
+    QSet<QString> launchers; // resolved, so that a home reached twice through links counts once
+    for (const JavaPlace place : JavaPlacesInOrder) {
+        for (FoundJava& java : javasAt(place, roots)) {
+            const QString resolved = QFileInfo(java.launcher).canonicalFilePath();
+            if (!launchers.contains(resolved)) {
+                launchers.insert(resolved);
+                all.append(std::move(java));
+            }
+        }
+    }
+    return all;
+}
 
 bool writeFile(const QString& path, const QByteArray& content)
 {
@@ -344,7 +363,7 @@ void TestJavaFinder::findsInOrder()
 
     const JavaSearchRoots where = roots(javaHomes);
     QStringList found;
-    for (const FoundJava& java : findJavas(where))
+    for (const FoundJava& java : allJavas(where))
         found.append(describe(java));
     QCOMPARE(found, expected);
 
@@ -427,7 +446,7 @@ void TestJavaFinder::registryIsOnlyRead()
 {
     QVERIFY(layOut({"jdk|pf/Java/jdk-17|17.0.2|Oracle Corporation",
                     "registry|JavaSoft/JDK/17/JavaHome|pf/Java/jdk-17"}));
-    QCOMPARE(findJavas(roots({})).size(), 1);
+    QCOMPARE(allJavas(roots({})).size(), 1);
     QSettings registry(QStringLiteral("HKEY_CURRENT_USER\\Software\\") + m_registryKey,
                        QSettings::NativeFormat);
     QCOMPARE(registry.childGroups(), QStringList{QStringLiteral("JavaSoft")});

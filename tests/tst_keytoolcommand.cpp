@@ -1,5 +1,7 @@
 #include "JavaLauncherVersion.h"
+#include "JavaPlaces.h"
 #include "KeyToolCommand.h"
+#include "SearchPathJava.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -118,9 +120,9 @@ void TestKeyToolCommand::launcherFoundOnAbsolutePathEntriesOnly()
     const QChar separator = QDir::listSeparator();
 
     qputenv("PATH", QString(QStringLiteral(".") + separator + separator).toLocal8Bit());
-    const QString fromRelativeEntries = findJavaLauncher();
+    const QString fromRelativeEntries = javaLauncherOnSearchPath();
     qputenv("PATH", folder.path().toLocal8Bit());
-    const QString fromAbsoluteEntry = findJavaLauncher();
+    const QString fromAbsoluteEntry = javaLauncherOnSearchPath();
 
     qputenv("PATH", savedPath);
     QDir::setCurrent(savedCwd);
@@ -170,7 +172,7 @@ void TestKeyToolCommand::launcherThatCannotBeExecutedIsSkipped()
 
     const QByteArray savedPath = qgetenv("PATH");
     qputenv("PATH", (first.path() + QDir::listSeparator() + second.path()).toLocal8Bit());
-    const QString found = findJavaLauncher();
+    const QString found = javaLauncherOnSearchPath();
     qputenv("PATH", savedPath);
     QCOMPARE(found, launcher.fileName());
 #else

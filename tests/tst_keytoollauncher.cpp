@@ -26,14 +26,15 @@ void TestKeyToolLauncher::carriedClassIsItsSourceCompiledForJava8()
 {
     QTemporaryDir out;
     QVERIFY(out.isValid());
-    QProcess javac;
-    // The options the committed class was made with.
-    javac.start(QStringLiteral(JAVAC),
-                {QStringLiteral("--release"), QStringLiteral("8"), QStringLiteral("-g:none"),
-                 QStringLiteral("-encoding"), QStringLiteral("UTF-8"), QStringLiteral("-d"),
-                 out.path(), QStringLiteral(LAUNCHER_SOURCE)});
-    QVERIFY(javac.waitForFinished(120000));
-    QVERIFY2(javac.exitCode() == 0, javac.readAllStandardError().constData());
+    // Built as the committed class is built, by the script, with the compiler CMake found.
+    QProcess build;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("JAVAC"), QStringLiteral(JAVAC));
+    build.setProcessEnvironment(environment);
+    build.start(QStringLiteral("sh"), {QStringLiteral(LAUNCHER_BUILD_SCRIPT), out.path()});
+    QVERIFY(build.waitForFinished(120000));
+    QVERIFY2(build.exitStatus() == QProcess::NormalExit && build.exitCode() == 0,
+             build.readAllStandardError().constData());
     QFile compiled(out.filePath(QStringLiteral("KestruneLauncher.class")));
     QVERIFY(compiled.open(QIODevice::ReadOnly));
     const QByteArray fromSource = compiled.readAll();
@@ -42,8 +43,7 @@ void TestKeyToolLauncher::carriedClassIsItsSourceCompiledForJava8()
     QVERIFY(!carried.isEmpty());
     QVERIFY2(carried == fromSource,
              "keytool/launcher/KestruneLauncher.class is not its source compiled: run "
-             "javac --release 8 -g:none -encoding UTF-8 -d keytool/launcher "
-             "keytool/launcher/KestruneLauncher.java");
+             "scripts/build-launcher-class.sh");
     // Class file version 52: Java 8 loads it.
     QCOMPARE(carried.mid(0, 8), QByteArray::fromHex("cafebabe00000034"));
 }

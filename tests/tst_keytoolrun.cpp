@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include <atomic>
+#include <filesystem>
 #include <thread>
 
 #ifdef Q_OS_UNIX
@@ -35,6 +36,8 @@ private slots:
     void pressRunsInTheJvmWaitingInReserve();
     void staleReserveIsNeverUsed_data();
     void staleReserveIsNeverUsed();
+    void changedJarGetsAFreshReserveBeforeThePress_data();
+    void changedJarGetsAFreshReserveBeforeThePress();
     void killedReserveIsReplacedUnseen_data();
     void killedReserveIsReplacedUnseen();
     void idleReserveEnds();
@@ -50,6 +53,8 @@ private slots:
 #endif
     void argumentsReachTheToolExactly_data();
     void argumentsReachTheToolExactly();
+    void emptyPasswordMakesAVerifiedSet_data();
+    void emptyPasswordMakesAVerifiedSet();
     void jarInNonAsciiFolderIsFound();
     void jarFolderReachesJavaExactly_data();
     void jarFolderReachesJavaExactly();
@@ -258,6 +263,68 @@ void TestKeyToolRun::staleReserveIsNeverUsed()
                  qPrintable(m_output));
     }
     QTRY_VERIFY(processIsGone(reserved));
+}
+
+// A jar replaced on disk under a waiting JVM: a JVM for the new jar takes its place at once,
+// without a press, and the next press runs in it.
+void TestKeyToolRun::changedJarGetsAFreshReserveBeforeThePress_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("withTool");
+    QTest::newRow("replaced by a rename") << "rename" << true;
+    QTest::newRow("rewritten in place") << "rewrite" << true;
+    QTest::newRow("replaced by a jar without the key tool") << "rename" << false;
+}
+
+void TestKeyToolRun::changedJarGetsAFreshReserveBeforeThePress()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, withTool);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString jar = folder.filePath(QStringLiteral("druid.jar"));
+    QVERIFY(QFile::copy(QStringLiteral(KEYTOOL_DOUBLE_JAR), jar));
+    qputenv("KESTRUNE_DOUBLE_MODE", "pid");
+    m_run.prepare(jar);
+    const qint64 reserved = waitingJvm(m_run);
+    QVERIFY(reserved > 0);
+
+    QTest::qWait(20); // so that the change time moves on
+    if (change == QLatin1String("rename")) {
+        // As a download or a build puts a jar in place: written beside it, then renamed over it.
+        const QString next = folder.filePath(QStringLiteral("druid.jar.new"));
+        QVERIFY(QFile::copy(withTool ? QStringLiteral(KEYTOOL_DOUBLE_JAR)
+                                     : QStringLiteral(KEYTOOL_CHECK_JAR),
+                            next));
+        std::error_code failure;
+        std::filesystem::rename(QFile::encodeName(next).toStdString(),
+                                QFile::encodeName(jar).toStdString(), failure);
+        QVERIFY2(!failure, failure.message().c_str());
+    } else {
+        QFile file(jar);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        const QByteArray bytes = file.readAll();
+        QVERIFY(file.seek(0));
+        QCOMPARE(file.write(bytes), bytes.size());
+    }
+
+    // No press: the stale JVM ends and another waits.
+    QTRY_VERIFY_WITH_TIMEOUT(m_run.reserve().isWaiting() && m_run.reserve().processId() != reserved,
+                             30000);
+    QTRY_VERIFY(processIsGone(reserved));
+    m_jar = jar;
+    m_password = QStringLiteral("s3cret!");
+    if (withTool) {
+        const qint64 fresh = waitingJvm(m_run);
+        QVERIFY(fresh > 0 && fresh != reserved);
+        QCOMPARE(generate("pid").report.status, GenerateStatus::Verified);
+        QVERIFY2(m_output.startsWith(QStringLiteral("pid:%1\n").arg(fresh)), qPrintable(m_output));
+    } else {
+        // Only a JVM started on the new jar lacks the tool.
+        QCOMPARE(generate("pid").report.status, GenerateStatus::ToolFailed);
+        QVERIFY2(m_errorOutput.contains(QLatin1String("Could not find or load main class")),
+                 qPrintable(m_errorOutput));
+    }
 }
 
 // A reserve killed while it waits costs the press time, never its result.
@@ -539,7 +606,8 @@ void TestKeyToolRun::argumentsReachTheToolExactly_data()
     QTest::newRow("NUL") << QString::fromUtf8("a\0b", 3)
                          << QStringList{QString::fromUtf8("a\0b", 3)};
     QTest::newRow("emoji") << QString::fromUtf8("key🔑") << QStringList{QString::fromUtf8("key🔑")};
-    QTest::newRow("empty password: no argument") << "" << QStringList{};
+    // As "java -cp druid.jar ConfigTools ''" gives it.
+    QTest::newRow("empty password: one empty argument") << "" << QStringList{""};
 }
 
 void TestKeyToolRun::argumentsReachTheToolExactly()
@@ -557,6 +625,30 @@ void TestKeyToolRun::argumentsReachTheToolExactly()
     expectedLines.append(QStringLiteral("argc:%1").arg(expected.size()));
     QCOMPARE(m_output, expectedLines.join(QLatin1Char('\n')) + QLatin1Char('\n'));
     QCOMPARE(m_errorOutput, QString());
+}
+
+// An empty database password is a password too: the tool encrypts the empty string, and the
+// set is checked against it. The real pool's tool throws when it is given no argument at all.
+void TestKeyToolRun::emptyPasswordMakesAVerifiedSet_data()
+{
+    QTest::addColumn<QString>("jar");
+    QTest::addColumn<QString>("password");
+    QTest::newRow("key tool double") << QStringLiteral(KEYTOOL_DOUBLE_JAR) << "";
+    QTest::newRow("the real pool") << QStringLiteral(REAL_POOL_JAR) << "";
+    QTest::newRow("the real pool, a password") << QStringLiteral(REAL_POOL_JAR) << "s3cret!";
+}
+
+void TestKeyToolRun::emptyPasswordMakesAVerifiedSet()
+{
+    QFETCH(QString, jar);
+    QFETCH(QString, password);
+    QVERIFY2(QFileInfo(jar).isFile(), qPrintable(jar));
+    m_jar = jar;
+    m_password = password;
+    const RunVerdict verdict = generate("normal");
+    QCOMPARE(m_errorOutput, QString());
+    QCOMPARE(verdict.report.status, GenerateStatus::Verified);
+    QVERIFY(verdict.values.password && !verdict.values.password->isEmpty());
 }
 
 void TestKeyToolRun::jarInNonAsciiFolderIsFound()

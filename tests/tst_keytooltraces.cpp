@@ -1,5 +1,6 @@
 #include "CapturedRun.h"
 #include "LauncherClass.h"
+#include "SearchPathJava.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -94,7 +95,8 @@ void TestKeyToolTraces::noFileHoldsThePassword()
         QString output;
         bool ended = false;
         connect(&run, &CapturedRun::ended, this, [&] { ended = true; });
-        run.start(makeKeyToolCommand(QStringLiteral(KEYTOOL_DOUBLE_JAR), launcher.folder),
+        run.start(makeKeyToolCommand(QStringLiteral(KEYTOOL_DOUBLE_JAR), launcher.folder,
+                                     javaLauncherOnSearchPath()),
                   [&](const QString& chunk) { output += chunk; });
         run.writeInput(launcherInput(QString::fromLatin1(marker)));
         QProcess* child = run.findChild<QProcess*>();

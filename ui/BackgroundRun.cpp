@@ -17,6 +17,7 @@ struct BackgroundRun::Run
         Delivery result;
     };
 
+    RequestGeneration::Ticket ticket = 0;
     std::shared_ptr<Shared> shared = std::make_shared<Shared>();
     std::unique_ptr<QThread> thread;
 };
@@ -71,35 +72,42 @@ void BackgroundRun::launchWaiting()
         }
     }));
     m_waiting = nullptr;
+    run->ticket = m_requests.renew();
     QThread* thread = run->thread.get();
     thread->setObjectName(QStringLiteral("BackgroundRun"));
     // The same stack everywhere, so that what runs on one platform runs on all.
     thread->setStackSize(CheckThreadStackSize);
-    connect(thread, &QThread::finished, this, [this, run = run.get()] { ended(run); });
-    m_current = run.get();
+    connect(thread, &QThread::finished, this, [this, ticket = run->ticket] { ended(ticket); });
     m_runs.push_back(std::move(run));
     thread->start();
 }
 
-void BackgroundRun::stopCurrent()
+BackgroundRun::Run* BackgroundRun::current() const
 {
-    if (!m_current)
-        return;
-    m_current->shared->stop.request();
-    m_current = nullptr;
+    const auto found = std::find_if(m_runs.begin(), m_runs.end(), [this](const auto& run) {
+        return m_requests.isNewest(run->ticket);
+    });
+    return found == m_runs.end() ? nullptr : found->get();
 }
 
-void BackgroundRun::ended(Run* run)
+void BackgroundRun::stopCurrent()
 {
-    const auto found =
-        std::find_if(m_runs.begin(), m_runs.end(),
-                     [run](const std::unique_ptr<Run>& each) { return each.get() == run; });
+    if (Run* run = current())
+        run->shared->stop.request();
+    m_requests.outdate();
+}
+
+void BackgroundRun::ended(RequestGeneration::Ticket ticket)
+{
+    const auto found = std::find_if(m_runs.begin(), m_runs.end(),
+                                    [ticket](const auto& run) { return run->ticket == ticket; });
     if (found == m_runs.end())
         return;
     const std::unique_ptr<Run> endedRun = std::move(*found);
     m_runs.erase(found);
-    if (run == m_current) {
-        m_current = nullptr;
+    if (m_requests.isNewest(ticket)) {
+        // Ended: no longer the newest request's run, whatever the delivery starts.
+        m_requests.outdate();
         m_deadlineTimer.stop();
         if (endedRun->shared->result) {
             // Delivered before the state changes, so that the result is there when it does.
@@ -113,7 +121,7 @@ void BackgroundRun::ended(Run* run)
 
 void BackgroundRun::deadlinePassed()
 {
-    if (!m_current && !m_waiting)
+    if (!current() && !m_waiting)
         return;
     stopCurrent();
     m_waiting = nullptr;
@@ -123,7 +131,7 @@ void BackgroundRun::deadlinePassed()
 
 void BackgroundRun::updateState()
 {
-    if (m_current || m_waiting)
+    if (current() || m_waiting)
         setState(State::Running);
     else
         setState(m_abandoned ? State::Abandoned : State::Idle);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CheckStop.h"
+#include "RequestGeneration.h"
 
 #include <QObject>
 #include <QTimer>
@@ -62,16 +63,19 @@ private:
 
     void launchWaiting();
     void stopCurrent();
-    void ended(Run* run);
+    void ended(RequestGeneration::Ticket ticket);
     void deadlinePassed();
     void updateState();
     void setState(State state);
+    // The newest request's run, while it runs and is not stopped; null otherwise.
+    Run* current() const;
 
     std::chrono::milliseconds m_deadline;
     QTimer m_deadlineTimer;                   // the newest request's, from the moment it is made
     std::vector<std::unique_ptr<Run>> m_runs; // every thread started and not yet ended
-    Run* m_current = nullptr; // the newest request's run, while it runs and is not stopped
-    Work m_waiting;           // the newest request, while there is no room to run it
+    // Each run's ticket is taken as it starts; a request, a discard or the deadline outdates it.
+    RequestGeneration m_requests;
+    Work m_waiting; // the newest request, while there is no room to run it
     bool m_abandoned = false;
     State m_state = State::Idle;
 };

@@ -16,8 +16,10 @@ import javax.crypto.Cipher;
  * Kestrune's launcher for the pool's key tool. It starts ahead of a press: it loads and
  * initialises the tool's class (its first argument) and the JDK's RSA classes, then waits.
  * On its standard input comes the password, as a four-byte big-endian length and that many
- * bytes of UTF-8; it then calls the tool's main method with the password as its one argument
- * (none for an empty password), exactly as "java -cp jar Tool password" would.
+ * bytes of UTF-8; it then calls the tool's main method with the password as its one argument,
+ * exactly as "java -cp jar Tool password" would. An empty password is an empty argument, as
+ * "java -cp jar Tool ''" gives it: the tool then encrypts the empty string, where without an
+ * argument it would print its usage line, or fail, in older versions.
  *
  * Whatever the tool throws leaves main unchanged, so the JVM prints it and exits with 1 as it
  * does for the tool alone. A tool class that cannot be loaded is reported at the press in the
@@ -55,7 +57,7 @@ public final class KestruneLauncher {
             failToLoad(toolName, loadFailure);
         }
         Method main = tool.getMethod("main", String[].class);
-        String[] toolArgs = password.isEmpty() ? new String[0] : new String[] {password};
+        String[] toolArgs = new String[] {password};
         try {
             main.invoke(null, (Object) toolArgs);
         } catch (InvocationTargetException thrown) {
