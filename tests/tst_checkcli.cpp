@@ -147,6 +147,8 @@ class TestCheckCli : public QObject
 private slots:
     void filesAreChecked_data();
     void filesAreChecked();
+    void findingsPointAtTheirLines_data();
+    void findingsPointAtTheirLines();
     void whatThePageFindsIsPrinted_data();
     void whatThePageFindsIsPrinted();
     void unreadFilesEndWithTwo_data();
@@ -199,9 +201,17 @@ void TestCheckCli::filesAreChecked_data()
         << QStringList{"connection-properties-as-map"};
     QTest::newRow("key file named") << QStringList{fixture("check/key-file.xml")} << none << 1
                                     << QStringList{"default-key", "key-file-ignored"};
+    QTest::newRow("YAML Boolean as the switch")
+        << QStringList{fixture("cli/yaml-boolean-switch.yml")} << none << 1
+        << QStringList{"decryption-off", "yaml-boolean"};
     // Spring Boot refuses the file: nothing can be said of the pool.
-    QTest::newRow("duplicate YAML key")
-        << QStringList{fixture("cli/duplicate-key.yml")} << none << 1 << QStringList{};
+    QTest::newRow("duplicate YAML key") << QStringList{fixture("cli/duplicate-key.yml")} << none
+                                        << 1 << QStringList{"duplicate-key"};
+    // Named, a file is checked whatever it holds, and says when it configures no pool.
+    QTest::newRow("no data source in YAML")
+        << QStringList{fixture("cli/not-pool.yml")} << none << 0 << QStringList{"no-data-source"};
+    QTest::newRow("no data source in properties") << QStringList{fixture("cli/messages.properties")}
+                                                  << none << 0 << QStringList{"no-data-source"};
     QTest::newRow("placeholder") << QStringList{fixture("check/placeholder.yml")} << none << 0
                                  << QStringList{"placeholder"};
     QTest::newRow("expected password matches")
@@ -244,6 +254,50 @@ void TestCheckCli::filesAreChecked()
     QCOMPARE(run.out.contains(QStringLiteral(": error: ")), exitCode == 1);
     // Only a mismatch is told; the match with another password is no finding.
     QVERIFY(!(found.contains("password-matches") && found.contains("password-mismatch")));
+}
+
+void TestCheckCli::findingsPointAtTheirLines_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<int>("line"); // 0: the finding concerns no single line
+    QTest::newRow("decrypts: the password") << "cli/decrypts.properties"
+                                            << "decrypts" << 4;
+    QTest::newRow("what the scheme protects") << "cli/decrypts.properties"
+                                              << "scheme" << 0;
+    QTest::newRow("cipher of another key: the password") << "check/other-key.properties"
+                                                         << "cannot-decrypt" << 4;
+    QTest::newRow("private key: the key") << "check/private-key-as-key.properties"
+                                          << "private-key-as-public-key" << 3;
+    QTest::newRow("default key: the switch") << "check/default-key.properties"
+                                             << "default-key" << 2;
+    QTest::newRow("YAML Boolean: the switch") << "cli/yaml-boolean-switch.yml"
+                                              << "yaml-boolean" << 9;
+    QTest::newRow("map under connection-properties: its setting")
+        << "check/connection-properties-map.yml"
+        << "connection-properties-as-map" << 10;
+    QTest::newRow("key given twice: the second") << "cli/duplicate-key.yml"
+                                                 << "duplicate-key" << 7;
+}
+
+// Each line names the file and the line to mend, as a compiler's does.
+void TestCheckCli::findingsPointAtTheirLines()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, code);
+    QFETCH(int, line);
+    const QString path = fixture(file);
+    const CheckRun run = runCheck({path});
+    QVERIFY(run.finished);
+    const QString place = QDir::toNativeSeparators(path) +
+                          (line > 0 ? ':' + QString::number(line) : QString()) +
+                          QStringLiteral(": ");
+    const QRegularExpression wanted(QLatin1Char('^') + QRegularExpression::escape(place) +
+                                        QStringLiteral("(error|warning|note): .+ \\[") + code +
+                                        QStringLiteral("\\]$"),
+                                    QRegularExpression::MultilineOption);
+    QVERIFY2(wanted.match(run.out).hasMatch(),
+             qPrintable(place + code + QStringLiteral(" not in\n") + run.out));
 }
 
 void TestCheckCli::whatThePageFindsIsPrinted_data()
@@ -457,6 +511,7 @@ void TestCheckCli::jsonReportIsTheLinesReport()
 
     const QJsonObject decrypts = file(0).value("dataSources").toArray().first().toObject();
     QCOMPARE(decrypts.value("verdict").toString(), QStringLiteral("decrypts"));
+    QCOMPARE(decrypts.value("line").toInt(), 4); // the password's
     const QJsonObject off = file(1).value("dataSources").toArray().first().toObject();
     QCOMPARE(off.value("verdict").toString(), QStringLiteral("decryption-off"));
     QCOMPARE(off.value("verdictText").toString(),
@@ -555,6 +610,7 @@ void TestCheckCli::folderWalkFindsThePoolsFiles()
         {"src/main/resources/huge.xml", QByteArray(ConfigFileLimit + 1, ' ')},
         {"src/main/webapp/META-INF/context.xml", fixtureBytes("check/decrypt-switch-off.xml")},
         {"src/main/resources/notes.txt", failing},
+        {"config/application.yml", fixtureBytes("cli/not-pool.yml")},
         {"target/classes/application.properties", failing},
         {"build/application.properties", failing},
         {"node_modules/app/application.properties", failing},
