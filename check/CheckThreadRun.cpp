@@ -5,6 +5,8 @@
 
 #include <QThread>
 
+#include <openssl/crypto.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -16,6 +18,10 @@ void runOnCheckThread(const std::function<void()>& work)
     const std::unique_ptr<QThread> thread(QThread::create([&work, &ran] {
         ran = true;
         work();
+        // The thread's OpenSSL state (its error queue) is freed here, on the thread itself:
+        // wait() returns before the thread's own end frees it, and the program, exiting at
+        // once, may end OpenSSL first and leave it lost.
+        OPENSSL_thread_stop();
     }));
     thread->setStackSize(CheckThreadStackSize);
     thread->start();
