@@ -3,7 +3,22 @@
 #include "AsciiText.h"
 #include "NonAsciiPasswordAdvice.h"
 
+#include <QRegularExpression>
+
 namespace {
+
+// The line with every private key in it, whole or cut short, replaced by words: a line may
+// quote a value or a name the user wrote, and a private key put in a wrong place must not end
+// up on the screen, in a build log or in a report. A key is known by the start of its Base64,
+// fixed for every RSA key in PKCS#8 (its version and algorithm), as the key tool prints it.
+QString withoutPrivateKeys(QString line)
+{
+    static const QRegularExpression privateKey(QStringLiteral(
+        "(MI[IJKL][A-Za-z0-9+/]{2}[AQgw]IBADANBgkqhkiG9w0BAQEF" // a length of two bytes
+        "|MI[EFGH][A-Za-z0-9+/]AgEAMA0GCSqGSIb3DQEB)"           // of one
+        "[A-Za-z0-9+/]*=*"));
+    return line.replace(privateKey, QStringLiteral("（一把私钥，不显示）"));
+}
 
 QString trapCode(ConfigTrap trap, const ConfigFindings& findings)
 {
@@ -132,6 +147,8 @@ ConfigCheckReport checkReport(const ConfigFindings& findings, const QString& exp
     for (const QString& line : boot3DifferenceLines(findings.boot3Differences))
         list.append({0, FindingLevel::Warning, QStringLiteral("boot3-difference"), line});
     list.append({0, FindingLevel::Note, QStringLiteral("scheme"), schemeNote(findings.keySource)});
+    for (ConfigFinding& finding : list)
+        finding.message = withoutPrivateKeys(std::move(finding.message));
     return report;
 }
 

@@ -13,6 +13,14 @@ enum class ConfigFileEncoding
     Utf16BE,
 };
 
+// Why a configuration file was not read, for a tool that tells the cases apart.
+enum class ConfigFileProblem
+{
+    None,
+    Unreadable, // missing, not a regular file, or refused by the system
+    TooLarge,   // over ConfigFileLimit
+};
+
 // A configuration file's text for the check.
 struct ConfigFileText
 {
@@ -20,6 +28,7 @@ struct ConfigFileText
     QString text;  // line ends are '\n' whatever the file had
     QString error; // why it was not read, for the user
     ConfigFileEncoding encoding = ConfigFileEncoding::Utf8;
+    ConfigFileProblem problem = ConfigFileProblem::None;
 };
 
 // A configuration file's bytes as text, line ends as they are, and how to write it back alike.

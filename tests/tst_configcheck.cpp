@@ -725,6 +725,7 @@ void TestConfigCheck::largeFilesAreRefused()
     QVERIFY(!tooLarge.ok);
     QVERIFY(tooLarge.text.isEmpty());
     QVERIFY(tooLarge.error.contains(QStringLiteral("1 MiB")));
+    QCOMPARE(tooLarge.problem, ConfigFileProblem::TooLarge);
 }
 
 void TestConfigCheck::yamlScalarsTypedAsSnakeYamlTypesThem_data()

@@ -99,13 +99,16 @@ void TestConfigFileRead::onlyRegularFilesAreRead()
     QVERIFY(!read.ok);
     QVERIFY(read.text.isEmpty());
     QVERIFY2(read.error.contains(word), qPrintable(read.error));
+    QCOMPARE(read.problem, ConfigFileProblem::Unreadable);
 
 #ifdef Q_OS_UNIX
     // A link to a regular file is a regular file.
     const QString real = write(QStringLiteral("real.properties"), "a=1\n");
     const QString link = m_folder->filePath(QStringLiteral("link.properties"));
     QVERIFY(QFile::link(real, link));
-    QCOMPARE(readConfigFile(link).text, QStringLiteral("a=1\n"));
+    const ConfigFileText linked = readConfigFile(link);
+    QCOMPARE(linked.text, QStringLiteral("a=1\n"));
+    QCOMPARE(linked.problem, ConfigFileProblem::None);
 #endif
 }
 
