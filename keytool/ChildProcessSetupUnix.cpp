@@ -1,5 +1,6 @@
 #include "ChildProcessSetup.h"
 
+#include "ChildEndsWithParent.h"
 #include "Utf8Locale.h"
 
 #include <QProcessEnvironment>
@@ -7,11 +8,6 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
-
-#ifdef Q_OS_LINUX
-#include <csignal>
-#include <sys/prctl.h>
-#endif
 
 void setUpChildProcess(QProcess& process, const KeyToolCommand& command)
 {
@@ -27,20 +23,7 @@ void setUpChildProcess(QProcess& process, const KeyToolCommand& command)
         process.setProcessEnvironment(environment);
     }
 
-#ifdef Q_OS_LINUX
-    // The key tool dies with this program, whatever ends it (even SIGKILL), rather than go on
-    // under init, waiting for a password or holding one. The signal follows the thread that
-    // started the child, which is the main thread. A parent that is already gone when the
-    // child gets here is noticed by the changed parent id.
-    const pid_t parent = ::getpid();
-#endif
-    process.setChildProcessModifier([=] {
-#ifdef Q_OS_LINUX
-        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (::getppid() != parent)
-            ::_exit(127);
-#endif
-    });
+    endChildWithParent(process);
 }
 
 RunOutcome startFailureOutcome()

@@ -1,0 +1,4 @@
+#include "ChildEndsWithParent.h"
+
+// macOS and the BSDs have no parent-death signal.
+void endChildWithParent(QProcess&) {}
