@@ -55,9 +55,11 @@ ConfigFinding verdictFinding(const ConfigFindings& findings, const QString& verd
         finding.code = verdictCode(findings.verdict);
         break;
     case ConfigVerdict::DoesNotDecrypt:
-        // No password where nothing asks for decryption: a data source of another kind.
+        // No password where nothing asks for decryption, or XML without the pool's data source:
+        // a configuration of something else.
         finding.level =
-            findings.reasonCode == QLatin1String("no-password") && !findings.meansToDecrypt
+            (findings.reasonCode == QLatin1String("no-password") && !findings.meansToDecrypt) ||
+                    findings.reasonCode == QLatin1String("no-data-source")
                 ? FindingLevel::Note
                 : FindingLevel::Error;
         finding.code =

@@ -66,8 +66,11 @@ ConfigFileText readConfigFile(const QString& path)
     // Read one byte past the limit: a file that grows while it is read is refused too.
     const QByteArray bytes = file.read(ConfigFileLimit + 1);
     if (bytes.size() > ConfigFileLimit)
-        return {false, {}, QStringLiteral("文件超过 1 MiB，不像是配置文件，未读取"),
-                ConfigFileEncoding::Utf8, ConfigFileProblem::TooLarge};
+        return {false,
+                {},
+                QStringLiteral("文件超过 1 MiB，不像是配置文件，未读取"),
+                ConfigFileEncoding::Utf8,
+                ConfigFileProblem::TooLarge};
 
     DecodedConfigBytes decoded = decodeConfigBytes(bytes);
     return {true, withLineFeeds(std::move(decoded.text)), {}, decoded.encoding};

@@ -353,6 +353,7 @@ ConfigFindings checkConfiguration(const QString& text, ConfigFormat format,
         const ReadProblem problem = readProblemOf(error);
         findings.reasonCode = problem.code;
         findings.reasonLine = problem.line;
+        findings.configuresPool = problem.code != QLatin1String("no-data-source");
         return findings;
     }
     findings.configuresPool = settings->anyPoolSetting || !jvm.properties.lines.isEmpty();

@@ -6,7 +6,7 @@
 
 ReadProblem readProblemOf(const QString& error)
 {
-    ReadProblem problem{QStringLiteral("unreadable")};
+    ReadProblem problem{QStringLiteral("malformed")};
     // A key given twice names both lines; the second is the one to remove.
     static const QRegularExpression lineNumber(QStringLiteral("第 (\\d+) 行"));
     QRegularExpressionMatchIterator lines = lineNumber.globalMatch(error);
@@ -28,7 +28,10 @@ ReadProblem readProblemOf(const QString& error)
         problem.code = QStringLiteral("alias-bomb");
     else if (error.contains(QStringLiteral("不像是配置文件")) ||
              error.contains(QStringLiteral("个字符：")))
-        problem.code = QStringLiteral("too-large");
+        problem.code = QStringLiteral("too-many-settings");
+    else if (error.contains(QStringLiteral("没有 DruidDataSource 的")) ||
+             error.contains(QStringLiteral("没有由 DruidDataSourceFactory 创建的")))
+        problem.code = QStringLiteral("no-data-source");
     else if (error.startsWith(QStringLiteral("Spring Boot 读不了")))
         problem.code = QStringLiteral("spring-refuses");
     return problem;

@@ -14,8 +14,7 @@
 // *error (a whole line for the user), when the XML is not well formed, nests elements past
 // XmlNestingLimit or has no such data source, or when *stop asks it to give up.
 std::optional<SettingEntries> xmlDataSourceEntries(const QString& text, ConfigFormat format,
-                                                   QString* error,
-                                                   const CheckStop* stop = nullptr);
+                                                   QString* error, const CheckStop* stop = nullptr);
 
 // The key xmlDataSourceEntries gives a ConfigFilter bean listed among the proxy filters.
 inline constexpr char ConfigFilterBeanKey[] = "proxyFilters.config";

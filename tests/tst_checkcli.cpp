@@ -327,8 +327,18 @@ void TestCheckCli::whatThePageFindsIsPrinted()
     const QJsonArray files = jsonOf(run).value(QStringLiteral("files")).toArray();
     QCOMPARE(files.size(), 1);
     const QJsonObject printed = files.first().toObject();
-    QCOMPARE(printed.value(QStringLiteral("findings")).toArray().size(), 0);
     const QJsonArray sources = printed.value(QStringLiteral("dataSources")).toArray();
+    // A file named though it configures no pool (a properties XML for config.file) says so.
+    if (!report.configuresPool) {
+        const QJsonArray own = printed.value(QStringLiteral("findings")).toArray();
+        QCOMPARE(own.size(), 1);
+        QCOMPARE(own.first().toObject().value(QStringLiteral("code")).toString(),
+                 QStringLiteral("no-data-source"));
+        QCOMPARE(sources.size(), 0);
+        QCOMPARE(run.exitCode, 0);
+        return;
+    }
+    QCOMPARE(printed.value(QStringLiteral("findings")).toArray().size(), 0);
     QCOMPARE(sources.size(), 1);
     const QJsonObject source = sources.first().toObject();
     QCOMPARE(source.value(QStringLiteral("verdict")).toString(), verdictCode(report.verdict));

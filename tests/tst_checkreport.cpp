@@ -99,6 +99,9 @@ void TestCheckReport::findingsPointAtTheirLines_data()
         {"error cannot-decrypt 3", "note setting-source 0", "error default-key 2"});
     row("a plain password, nothing encrypted", ConfigFormat::Properties,
         "filters=stat\nusername=app\npassword=secret\n", true, {"note decryption-off 3"});
+    row("Spring XML of other beans", ConfigFormat::SpringXml,
+        "<beans>\n  <bean id=\"clock\" class=\"java.time.Clock\"/>\n</beans>\n", false,
+        {"note no-data-source 0"});
     row("no pool at all", ConfigFormat::Properties, "server.port=8080\nlogging.level.root=info\n",
         false, {"note no-password 0"});
     row("YAML starter that decrypts", ConfigFormat::Yaml,
@@ -194,12 +197,12 @@ void TestCheckReport::readProblemsAreNamed_data()
     QTest::newRow("YAML nested too deep") << ConfigFormat::Yaml << deepYaml << "too-deep" << 0;
     QTest::newRow("XML nested too deep") << ConfigFormat::SpringXml << deepXml << "too-deep" << 0;
     QTest::newRow("too many settings")
-        << ConfigFormat::Properties << manyProperties << "too-large" << 0;
+        << ConfigFormat::Properties << manyProperties << "too-many-settings" << 0;
     QTest::newRow("alias bomb") << ConfigFormat::Yaml << bomb << "alias-bomb" << 0;
     QTest::newRow("YAML not well formed")
-        << ConfigFormat::Yaml << QStringLiteral("a: b\n  c: [d\n") << "unreadable" << 2;
+        << ConfigFormat::Yaml << QStringLiteral("a: b\n  c: [d\n") << "malformed" << 2;
     QTest::newRow("XML not well formed")
-        << ConfigFormat::SpringXml << QStringLiteral("<beans>\n<bean>\n</beans>\n") << "unreadable"
+        << ConfigFormat::SpringXml << QStringLiteral("<beans>\n<bean>\n</beans>\n") << "malformed"
         << 3;
     QTest::newRow("a tag Spring Boot cannot build")
         << ConfigFormat::Yaml << QStringLiteral("a: b\nc: !!java.util.Date x\n") << "spring-refuses"
