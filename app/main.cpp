@@ -15,6 +15,8 @@
 #include <memory>
 #include <thread>
 
+// The program's start in the order it must happen (core dumps, the single copy, the window,
+// the end), read top to bottom.
 int main(int argc, char* argv[])
 {
     // First of all: the password will be in this process's memory.

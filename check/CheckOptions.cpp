@@ -43,20 +43,66 @@ CommandLine usageError(const QString& problem)
     return line;
 }
 
+// The options the program takes.
+struct OptionNames
+{
+    QCommandLineOption expected{
+        QStringLiteral("expect-password-from-env"), {}, QStringLiteral("name")};
+    QCommandLineOption keyFromEnv{QStringLiteral("key-from-env"), {}, QStringLiteral("name")};
+    QCommandLineOption keyFile{QStringLiteral("key-file"), {}, QStringLiteral("path")};
+    QCommandLineOption json{QStringLiteral("json")};
+    QCommandLineOption quiet{QStringList{QStringLiteral("q"), QStringLiteral("quiet")}};
+    QCommandLineOption version{QStringLiteral("version")};
+    QCommandLineOption help{QStringList{QStringLiteral("h"), QStringLiteral("help")}};
+};
+
+// The expected password and the key given apart, taken from the environment or the key file
+// into *options. Empty when all is well, else what is wrong, for the user.
+QString takeValuesGivenApart(const QCommandLineParser& parser, const OptionNames& option,
+                             const QProcessEnvironment& environment, CheckOptions* options)
+{
+    // An empty value would compare with nothing: a variable set empty is taken as missing.
+    const auto fromEnvironment = [&environment](const QString& name) -> std::optional<QString> {
+        const QString value = environment.value(name);
+        if (name.isEmpty() || value.isEmpty())
+            return std::nullopt;
+        return value;
+    };
+    if (parser.isSet(option.expected)) {
+        const QString name = parser.value(option.expected);
+        const std::optional<QString> value = fromEnvironment(name);
+        if (!value)
+            return QStringLiteral("环境变量 %1 没有设置，或是空的：预期密码从它读取").arg(name);
+        options->expectedPassword = *value;
+    }
+    if (parser.isSet(option.keyFromEnv) && parser.isSet(option.keyFile))
+        return QStringLiteral("--key-from-env 和 --key-file 只能给一个");
+    if (parser.isSet(option.keyFromEnv)) {
+        const QString name = parser.value(option.keyFromEnv);
+        const std::optional<QString> value = fromEnvironment(name);
+        if (!value)
+            return QStringLiteral("环境变量 %1 没有设置，或是空的：公钥从它读取").arg(name);
+        options->keyApart = value->trimmed();
+    }
+    if (parser.isSet(option.keyFile)) {
+        QString error;
+        const std::optional<QString> key = readKeyFile(parser.value(option.keyFile), &error);
+        if (!key)
+            return QStringLiteral("公钥文件 %1 读不了：%2")
+                .arg(parser.value(option.keyFile), error);
+        options->keyApart = *key;
+    }
+    return {};
+}
+
 } // namespace
 
 CommandLine readCommandLine(const QStringList& arguments, const QProcessEnvironment& environment)
 {
     QCommandLineParser parser;
-    const QCommandLineOption expected(QStringLiteral("expect-password-from-env"), {},
-                                      QStringLiteral("name"));
-    const QCommandLineOption keyFromEnv(QStringLiteral("key-from-env"), {}, QStringLiteral("name"));
-    const QCommandLineOption keyFile(QStringLiteral("key-file"), {}, QStringLiteral("path"));
-    const QCommandLineOption json(QStringLiteral("json"));
-    const QCommandLineOption quiet(QStringList{QStringLiteral("q"), QStringLiteral("quiet")});
-    const QCommandLineOption version(QStringLiteral("version"));
-    const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
-    parser.addOptions({expected, keyFromEnv, keyFile, json, quiet, version, help});
+    const OptionNames option;
+    parser.addOptions({option.expected, option.keyFromEnv, option.keyFile, option.json,
+                       option.quiet, option.version, option.help});
 
     // parse(), not process(): process() prints in English and exits with 1.
     if (!parser.parse(arguments)) {
@@ -71,12 +117,12 @@ CommandLine readCommandLine(const QStringList& arguments, const QProcessEnvironm
         return usageError(QStringLiteral("选项 %1 后面缺少值").arg(arguments.last()));
     }
     CommandLine line;
-    if (parser.isSet(help)) {
+    if (parser.isSet(option.help)) {
         line.action = CommandLine::Action::Help;
         line.text = helpText();
         return line;
     }
-    if (parser.isSet(version)) {
+    if (parser.isSet(option.version)) {
         line.action = CommandLine::Action::Version;
         line.text = QStringLiteral("kestrune-check " KESTRUNE_VERSION "\n");
         return line;
@@ -86,42 +132,11 @@ CommandLine readCommandLine(const QStringList& arguments, const QProcessEnvironm
     options.paths = parser.positionalArguments();
     if (options.paths.isEmpty())
         return usageError(QStringLiteral("缺少要检查的文件或文件夹"));
-    options.json = parser.isSet(json);
-    options.quiet = parser.isSet(quiet);
-
-    // An empty value would compare with nothing: a variable set empty is taken as missing.
-    const auto fromEnvironment = [&environment](const QString& name) -> std::optional<QString> {
-        const QString value = environment.value(name);
-        if (name.isEmpty() || value.isEmpty())
-            return std::nullopt;
-        return value;
-    };
-    if (parser.isSet(expected)) {
-        const QString name = parser.value(expected);
-        const std::optional<QString> value = fromEnvironment(name);
-        if (!value)
-            return usageError(
-                QStringLiteral("环境变量 %1 没有设置，或是空的：预期密码从它读取").arg(name));
-        options.expectedPassword = *value;
-    }
-    if (parser.isSet(keyFromEnv) && parser.isSet(keyFile))
-        return usageError(QStringLiteral("--key-from-env 和 --key-file 只能给一个"));
-    if (parser.isSet(keyFromEnv)) {
-        const QString name = parser.value(keyFromEnv);
-        const std::optional<QString> value = fromEnvironment(name);
-        if (!value)
-            return usageError(
-                QStringLiteral("环境变量 %1 没有设置，或是空的：公钥从它读取").arg(name));
-        options.keyApart = value->trimmed();
-    }
-    if (parser.isSet(keyFile)) {
-        QString error;
-        const std::optional<QString> key = readKeyFile(parser.value(keyFile), &error);
-        if (!key)
-            return usageError(
-                QStringLiteral("公钥文件 %1 读不了：%2").arg(parser.value(keyFile), error));
-        options.keyApart = *key;
-    }
+    options.json = parser.isSet(option.json);
+    options.quiet = parser.isSet(option.quiet);
+    if (const QString problem = takeValuesGivenApart(parser, option, environment, &options);
+        !problem.isEmpty())
+        return usageError(problem);
     line.action = CommandLine::Action::Check;
     return line;
 }

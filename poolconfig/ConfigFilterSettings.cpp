@@ -23,6 +23,7 @@ bool given(const std::optional<QString>& value)
 
 } // namespace
 
+// The filter's order for each setting, written out in that order: splitting it would hide it.
 ConfigFilterSettings configFilterSettings(const PoolSettings& settings,
                                           const PoolSystemProperties& jvm,
                                           const PoolConfigFile* file, const QString& keyApart,

@@ -40,6 +40,8 @@ QString withoutLineEnd(QStringView line)
 
 } // namespace
 
+// One walk over the replacements, grouping those whose lines touch; the line arithmetic stays
+// in one place.
 QList<ConfigLineChange> lineChanges(const QString& oldText, const TextReplacements& ordered)
 {
     const std::vector<qsizetype> starts = lineStarts(oldText);

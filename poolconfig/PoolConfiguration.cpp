@@ -175,6 +175,7 @@ QString poolConfiguration(PoolTarget target, const QString& publicKey,
         .configuration;
 }
 
+// Each target's text side by side, so that the formats are read and compared in one place.
 PoolConfigurationTexts poolConfiguration(PoolTarget target, KeyPlace place,
                                          const QString& publicKey, const QString& encryptedPassword,
                                          const QString& separateFile)

@@ -185,6 +185,8 @@ private:
 
 } // namespace
 
+// Kept as one pass: the logical lines are cut as Java's LineReader cuts them, with the reader's
+// position shared by the small steps inside.
 std::unique_ptr<SettingsEditor> propertiesEditor(const QString& text, QString* error,
                                                  const CheckStop* stop)
 {

@@ -44,6 +44,7 @@ struct Reading
                                     // code points
 };
 
+// One pass over libyaml's events, each handed to the composer; long for its dispatch only.
 Reading readOnce(const QString& text, const QByteArray& placeholder, QString* error,
                  const CheckStop* stop, YamlBootDifferences* differences)
 {

@@ -260,7 +260,8 @@ std::optional<QString> Flattener::keyName(int key)
     return u'[' + text + u']';
 }
 
-// The key's Java object's toString(), written from a work list of its own.
+// The key's Java object's toString(), written from a work list of its own: one loop, since each
+// part's state (where in its list, whether a value is next) lives in that list.
 bool Flattener::javaText(int node, QString* text)
 {
     const YamlObjects::Extent extent = m_objects.extent(node);

@@ -60,6 +60,8 @@ qint64 YamlObjects::keyId(const YamlTuple& tuple)
     return (qint64(id) << 1) | (wrapped ? 1 : 0);
 }
 
+// One loop over a work list of its own (no recursion as deep as the text): its length is that
+// of the shapes it tells apart.
 int YamlObjects::identity(int node)
 {
     if (m_identity[std::size_t(node)] >= 0)

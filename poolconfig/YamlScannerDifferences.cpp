@@ -108,6 +108,8 @@ QString tabLine(qsizetype line, qsizetype column)
 
 } // namespace
 
+// The rules SnakeYAML's scanner keeps and libyaml's does not, one after the other, in the order
+// SnakeYAML would meet them.
 std::optional<QString> snakeYamlScannerRefusal(const QString& text, const QByteArray& utf8,
                                                const CheckStop* stop)
 {

@@ -223,6 +223,7 @@ void SapphireKamriStyle::drawPrimitive(PrimitiveElement element, const QStyleOpt
     QProxyStyle::drawPrimitive(element, option, painter, widget);
 }
 
+// A switch over the controls the look draws otherwise than Fusion; each case is short.
 void SapphireKamriStyle::drawControl(ControlElement element, const QStyleOption* option,
                                      QPainter* painter, const QWidget* widget) const
 {
