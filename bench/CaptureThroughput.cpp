@@ -12,8 +12,10 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -30,6 +32,10 @@ constexpr std::chrono::seconds RunTimeout(300);
 // with the values checked as in a real one.
 constexpr char KeySet[] = KESTRUNE_FIXTURES "/keyset-512-a.txt";
 constexpr char KeySetPassword[] = "s3cret!";
+
+// The pane's first line when it names the Java that ran: "Java 17.0.21（Debian）/usr/lib/jvm/…",
+// or "Java（版本未知）…" when the release is unknown. The flood itself never starts so.
+const QRegularExpression JavaLine(QStringLiteral("^Java(（版本未知）| \\S+)"));
 
 QString floodOutput(qint64 floodBytes)
 {
@@ -93,11 +99,14 @@ CaptureSamples measureCaptureThroughput(TForm1& form, int pairs, qint64 floodByt
             watcher->afterRun(CaptureRunWatcher::Side::Kestrune);
         if (!elapsed)
             throw BenchError("Generate did not finish on the flood");
+        // The pane opens with a line naming the Java that ran; the flood follows it whole.
+        const QTextBlock first = form.Memo1->document()->firstBlock();
+        const int javaLineLength = JavaLine.match(first.text()).hasMatch() ? first.length() : 0;
         if (form.LabeledEdit1->text().isEmpty() ||
             !text.endsWith(QStringLiteral("privateKey:%1\npublicKey:%2\npassword:%3\n")
                                .arg(form.LabeledEdit1->text(), form.LabeledEdit2->text(),
                                     form.LabeledEdit3->text())) ||
-            form.Memo1->document()->characterCount() != text.size() + 1)
+            form.Memo1->document()->characterCount() != javaLineLength + text.size() + 1)
             throw BenchError("Generate lost part of the flood");
         samples.worstEventDelayMs.push_back(toMs(worst));
         return toMs(*elapsed);

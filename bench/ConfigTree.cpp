@@ -189,6 +189,12 @@ ConfigTree writeConfigTree(const QString& root, int modules, const QString& keyS
         write(path, content);
         ++tree.files;
     };
+    // Reported only when named: read, but with no data source to judge.
+    const auto tuning = [&](const QString& path, const QByteArray& content) {
+        write(path, content);
+        ++tree.files;
+        ++tree.tuningFiles;
+    };
     const auto skipped = [&](const QString& path, const QByteArray& content) {
         write(path, content);
         ++tree.files;
@@ -199,12 +205,12 @@ ConfigTree writeConfigTree(const QString& root, int modules, const QString& keyS
         const QString base =
             root + QStringLiteral("/service-%1").arg(module, 3, 10, QLatin1Char('0'));
         const QString resources = base + QStringLiteral("/src/main/resources/");
-        // Ten pool configurations.
+        // Ten pool configurations, four of them profiles that only tune the pool.
         pool(resources + QStringLiteral("application.properties"), bootProperties(keys, module));
         pool(resources + QStringLiteral("application.yml"), bootYaml(keys, module));
         for (const char* profile : {"dev", "test", "staging", "prod"})
-            pool(resources + QStringLiteral("application-%1.yml").arg(QLatin1String(profile)),
-                 profileYaml(profile));
+            tuning(resources + QStringLiteral("application-%1.yml").arg(QLatin1String(profile)),
+                   profileYaml(profile));
         for (const char* profile : {"local", "ci"})
             pool(resources +
                      QStringLiteral("application-%1.properties").arg(QLatin1String(profile)),

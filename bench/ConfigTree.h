@@ -11,6 +11,7 @@ struct ConfigTree
 {
     int files = 0;        // every file written
     int poolFiles = 0;    // those a walk is to check: pool configurations outside skipped folders
+    int tuningFiles = 0;  // profiles that only tune the pool: no data source, so not reported
     int skippedFiles = 0; // those in folders a walk skips
     QString oneFile;      // a single module's application.yml, a whole data source
 };

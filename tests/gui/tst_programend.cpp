@@ -74,7 +74,8 @@ bool isGone(qint64 pid)
 } // namespace
 
 // The program with a key tool run in progress, ended from outside in each way a session can
-// end it: the key tool, with the password on its command line, must never outlive it.
+// end it: the key tool, which holds the password it read from its standard input, must never
+// outlive it. Its command line, which other users can read, must not hold the password.
 class TestProgramEnd : public QObject
 {
     Q_OBJECT
