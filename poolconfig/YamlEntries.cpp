@@ -7,21 +7,12 @@
 #include "YamlReadWork.h"
 #include "YamlScannerDifferences.h"
 
-#include <yaml.h>
+#include "YamlParser.h"
 
 #include <bitset>
 #include <memory>
 
 namespace {
-
-struct ParserDelete
-{
-    void operator()(yaml_parser_t* parser) const
-    {
-        yaml_parser_delete(parser);
-        delete parser;
-    }
-};
 
 struct Event
 {
@@ -53,16 +44,11 @@ Reading readOnce(const QString& text, const QByteArray& placeholder, QString* er
         *error = *refusal;
         return {};
     }
-    std::unique_ptr<yaml_parser_t, ParserDelete> parser(new yaml_parser_t);
-    if (!yaml_parser_initialize(parser.get())) {
-        delete parser.release();
+    const YamlParser parser = openYamlParser(bytes);
+    if (!parser) {
         *error = QStringLiteral("读不懂这份配置：YAML 解析器无法启动");
         return {};
     }
-    yaml_parser_set_input_string(parser.get(),
-                                 reinterpret_cast<const unsigned char*>(bytes.constData()),
-                                 std::size_t(bytes.size()));
-    yaml_parser_set_encoding(parser.get(), YAML_UTF8_ENCODING);
 
     SettingEntries entries;
     YamlBootDifferences found;

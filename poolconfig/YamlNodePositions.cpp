@@ -1,22 +1,12 @@
 #include "YamlNodePositions.h"
 
 #include "ReadLimits.h"
-
-#include <yaml.h>
+#include "YamlParser.h"
 
 #include <algorithm>
 #include <memory>
 
 namespace {
-
-struct ParserDelete
-{
-    void operator()(yaml_parser_t* parser) const
-    {
-        yaml_parser_delete(parser);
-        delete parser;
-    }
-};
 
 // libyaml counts characters; the text is UTF-16.
 class Offsets
@@ -134,16 +124,11 @@ std::optional<YamlNodePositions> readYamlNodePositions(const QString& text, QStr
     const qsizetype shift = text.startsWith(QChar(0xfeff)) ? 1 : 0;
     const QByteArray utf8 = QStringView(text).mid(shift).toUtf8();
     const Offsets offsets(text, shift);
-    std::unique_ptr<yaml_parser_t, ParserDelete> parser(new yaml_parser_t);
-    if (!yaml_parser_initialize(parser.get())) {
-        delete parser.release();
+    const YamlParser parser = openYamlParser(utf8);
+    if (!parser) {
         *error = QStringLiteral("读不懂这份配置：内存不足");
         return std::nullopt;
     }
-    yaml_parser_set_input_string(parser.get(),
-                                 reinterpret_cast<const unsigned char*>(utf8.constData()),
-                                 std::size_t(utf8.size()));
-    yaml_parser_set_encoding(parser.get(), YAML_UTF8_ENCODING);
 
     NodeCollector collector(offsets);
     while (true) {

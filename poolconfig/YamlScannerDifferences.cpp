@@ -1,10 +1,9 @@
 #include "YamlScannerDifferences.h"
 
+#include "YamlParser.h"
 #include "YamlReadWork.h"
 
 #include <QList>
-
-#include <yaml.h>
 
 #include <algorithm>
 #include <memory>
@@ -29,15 +28,6 @@ struct Span
     Kind kind;
 };
 
-struct ParserDelete
-{
-    void operator()(yaml_parser_t* parser) const
-    {
-        yaml_parser_delete(parser);
-        delete parser;
-    }
-};
-
 Span::Kind kindOf(const yaml_token_t& token)
 {
     if (token.type != YAML_SCALAR_TOKEN)
@@ -58,15 +48,10 @@ Span::Kind kindOf(const yaml_token_t& token)
 // cannot scan it all (its parse says why) or when the check is stopped (*stopped).
 std::optional<std::vector<Span>> spans(const QByteArray& utf8, const CheckStop* stop, bool* stopped)
 {
-    std::unique_ptr<yaml_parser_t, ParserDelete> parser(new yaml_parser_t);
-    if (!yaml_parser_initialize(parser.get())) {
-        delete parser.release();
+    const YamlParser parser = openYamlParser(utf8);
+    if (!parser) {
         return std::nullopt;
     }
-    yaml_parser_set_input_string(parser.get(),
-                                 reinterpret_cast<const unsigned char*>(utf8.constData()),
-                                 std::size_t(utf8.size()));
-    yaml_parser_set_encoding(parser.get(), YAML_UTF8_ENCODING);
     std::vector<Span> found;
     for (;;) {
         if (stopRequested(stop)) {
