@@ -2,6 +2,7 @@
 #include "ConfigFileRead.h"
 #include "ConfigFindings.h"
 #include "ConfigFormat.h"
+#include "RecordedKeySet.h"
 
 #include <QDir>
 #include <QFile>
@@ -39,11 +40,7 @@ QByteArray fixtureBytes(const QString& name)
 // One value of a recorded key set ("privateKey", "publicKey" or "password").
 QString keySetValue(const QString& set, const QString& name)
 {
-    for (const QByteArray& line : fixtureBytes(set).split('\n')) {
-        if (line.startsWith(name.toLatin1() + ':'))
-            return QString::fromLatin1(line.mid(name.size() + 1)).trimmed();
-    }
-    return {};
+    return recordedKeySetValue(set, name);
 }
 
 struct CheckRun

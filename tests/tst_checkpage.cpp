@@ -3,6 +3,7 @@
 #include "ConfigPage.h"
 #include "GenerateReport.h"
 #include "PasswordEncryption.h"
+#include "RecordedKeySet.h"
 #include "Unit1.h"
 
 #include "CheckTextEdit.h"
@@ -56,26 +57,12 @@ QString fixture(const QString& name)
 
 QString privateKeyOf(const QString& keySet)
 {
-    QFile set(fixture(keySet));
-    if (!set.open(QIODevice::ReadOnly))
-        return {};
-    for (const QByteArray& line : set.readAll().split('\n')) {
-        if (line.startsWith("privateKey:"))
-            return QString::fromLatin1(line.mid(11)).trimmed();
-    }
-    return {};
+    return recordedKeySetValue(keySet, QStringLiteral("privateKey"));
 }
 
 QString publicKeyOf(const QString& keySet)
 {
-    QFile set(fixture(keySet));
-    if (!set.open(QIODevice::ReadOnly))
-        return {};
-    for (const QByteArray& line : set.readAll().split('\n')) {
-        if (line.startsWith("publicKey:"))
-            return QString::fromLatin1(line.mid(10)).trimmed();
-    }
-    return {};
+    return recordedKeySetValue(keySet, QStringLiteral("publicKey"));
 }
 
 const QStringList VerdictWords{QStringLiteral("可以解密"), QStringLiteral("无法解密"),

@@ -2,6 +2,7 @@
 #include "ConfigFindings.h"
 #include "ConfigFormat.h"
 #include "ReadProblem.h"
+#include "RecordedKeySet.h"
 
 #include <QFile>
 #include <QTest>
@@ -12,15 +13,7 @@ namespace {
 
 QString keySetValue(const QString& name)
 {
-    QFile set(QStringLiteral(KESTRUNE_FIXTURES "/keyset-512-a.txt"));
-    if (!set.open(QIODevice::ReadOnly))
-        return {};
-    for (const QByteArray& line : set.readAll().split('\n')) {
-        const QString text = QString::fromLatin1(line).trimmed();
-        if (text.startsWith(name + QLatin1Char(':')))
-            return text.mid(name.size() + 1);
-    }
-    return {};
+    return recordedKeySetValue(QStringLiteral("keyset-512-a.txt"), name);
 }
 
 // keyset-512-a's private key encrypted "Kestrune-check-1".

@@ -10,6 +10,7 @@
 #include "PoolSettings.h"
 #include "ReadLimits.h"
 #include "RealPoolDecision.h"
+#include "RecordedKeySet.h"
 #include "RsaKeyText.h"
 #include "SpringYamlReference.h"
 #include "TargetFormat.h"
@@ -39,15 +40,7 @@ QString fixture(const QString& name)
 // "privateKey:..." and "publicKey:..." of a recorded key set.
 QString keySetValue(const QString& file, const QString& name)
 {
-    QFile set(fixture(file));
-    if (!set.open(QIODevice::ReadOnly))
-        return {};
-    for (const QByteArray& line : set.readAll().split('\n')) {
-        const QString text = QString::fromLatin1(line).trimmed();
-        if (text.startsWith(name + QLatin1Char(':')))
-            return text.mid(name.size() + 1);
-    }
-    return {};
+    return recordedKeySetValue(file, name);
 }
 
 // Awkward passwords, as in the snippet tests: each one would break a format's syntax if it

@@ -4,6 +4,7 @@
 #include "KeyPlace.h"
 #include "PasswordEncryption.h"
 #include "RealPoolDecision.h"
+#include "RecordedKeySet.h"
 #include "YamlEntries.h"
 
 #include <QFile>
@@ -33,14 +34,7 @@ QString fixtureText(const QString& name)
 
 QString keySetValue(const QString& name)
 {
-    QFile set(QStringLiteral(KESTRUNE_FIXTURES "/keyset-512-a.txt"));
-    if (!set.open(QIODevice::ReadOnly))
-        return {};
-    for (const QByteArray& line : set.readAll().split('\n')) {
-        if (line.startsWith(name.toLatin1() + ':'))
-            return QString::fromLatin1(line.mid(name.size() + 1)).trimmed();
-    }
-    return {};
+    return recordedKeySetValue(QStringLiteral("keyset-512-a.txt"), name);
 }
 
 // One file and one of its data sources, and what the edit is to touch in it: the lines of the

@@ -10,6 +10,7 @@
 #include "PropertiesXml.h"
 #include "ReadLimits.h"
 #include "RealPoolDecision.h"
+#include "RecordedKeySet.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -37,15 +38,7 @@ namespace {
 
 QString keySetValue(const char* file, const QString& name)
 {
-    QFile set(QStringLiteral(KESTRUNE_FIXTURES "/") + QLatin1String(file));
-    if (!set.open(QIODevice::ReadOnly))
-        return {};
-    for (const QByteArray& line : set.readAll().split('\n')) {
-        const QString text = QString::fromLatin1(line).trimmed();
-        if (text.startsWith(name + QLatin1Char(':')))
-            return text.mid(name.size() + 1);
-    }
-    return {};
+    return recordedKeySetValue(QLatin1String(file), name);
 }
 
 QString keyA()
